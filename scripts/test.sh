@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds Tarnwick with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Tests that need a display start their own Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
+cmake --build build/asan
+cd build/asan
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

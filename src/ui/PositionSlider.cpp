@@ -1,0 +1,5 @@
+#include "ui/PositionSlider.h"
+
+PositionSlider::PositionSlider(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
