@@ -1,0 +1,22 @@
+#pragma once
+
+#include "playback/PlaybackContext.h"
+#include <QString>
+
+// The play, stop and double-click commands, and the load steps every loading command runs.
+class PlaybackCommands {
+public:
+    explicit PlaybackCommands(PlaybackContext& context) : c_(context) {}
+
+    // Plays the focus item, or resumes it when paused, and turns list playback on.
+    void play();
+    // Pauses (or resumes) the open file and turns list playback off.
+    void stop();
+    // Makes the focus item the current one and plays it.
+    void doubleClick();
+    // The load steps: opens the item, stopped at its start, and sets the slider to its length.
+    void load(const QString& item);
+
+private:
+    PlaybackContext& c_;
+};

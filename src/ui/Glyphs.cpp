@@ -1,0 +1,92 @@
+#include "ui/Glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// The framed square shared by the play and stop glyphs.
+void drawFrame(QPainter& p) {
+    p.setPen(QColor(128, 128, 128));
+    p.setBrush(QColor(192, 192, 192));
+    p.drawRect(1, 1, 13, 13);
+    p.setPen(Qt::white);
+    p.drawLine(2, 2, 13, 2);
+    p.drawLine(2, 2, 2, 13);
+}
+
+void drawStop(QPainter& p) {
+    drawFrame(p);
+    p.fillRect(5, 5, 6, 6, Qt::black);
+}
+
+void drawPlay(QPainter& p) {
+    drawFrame(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygon({QPoint(5, 4), QPoint(11, 8), QPoint(5, 12)}));
+}
+
+// A brush lying diagonally: yellow handle, red tip, black specks where it swept.
+void drawClear(QPainter& p) {
+    p.setPen(QPen(QColor(128, 96, 0), 1));
+    p.setBrush(QColor(255, 255, 0));
+    p.drawPolygon(QPolygon({QPoint(14, 1), QPoint(15, 2), QPoint(9, 8), QPoint(8, 7)}));
+    p.setPen(QPen(QColor(128, 0, 0), 1));
+    p.setBrush(QColor(255, 0, 0));
+    p.drawPolygon(QPolygon({QPoint(8, 6), QPoint(10, 8), QPoint(6, 13), QPoint(3, 10)}));
+    p.setPen(Qt::black);
+    for (const QPoint& speck : {QPoint(1, 12), QPoint(2, 14), QPoint(4, 15), QPoint(0, 15),
+                                QPoint(6, 15), QPoint(1, 9)})
+        p.drawPoint(speck);
+}
+
+// Three overlapping folders cascading from the upper left to the lower right.
+void drawAdd(QPainter& p) {
+    for (int i = 0; i < 3; ++i) {
+        const int x = i * 3, y = i * 3;
+        p.setPen(QColor(128, 128, 0));
+        p.setBrush(QColor(255, 255, 0).darker(100 + (2 - i) * 15));
+        p.drawRect(x, y + 2, 9, 6);
+        p.drawRect(x, y + 1, 4, 1);
+    }
+}
+
+QPixmap render(Glyph glyph) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    switch (glyph) {
+    case Glyph::Stop:
+        drawStop(p);
+        break;
+    case Glyph::Play:
+        drawPlay(p);
+        break;
+    case Glyph::Clear:
+        drawClear(p);
+        break;
+    case Glyph::Add:
+        drawAdd(p);
+        break;
+    }
+    return pixmap;
+}
+
+} // namespace
+
+QIcon glyphIcon(Glyph glyph) { return QIcon(render(glyph)); }
+
+QIcon programIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 60, 110));
+    p.drawRoundedRect(1, 4, 30, 24, 4, 4);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(12, 10), QPoint(23, 16), QPoint(12, 22)}));
+    return QIcon(pixmap);
+}

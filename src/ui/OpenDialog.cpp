@@ -1,0 +1,29 @@
+#include "ui/OpenDialog.h"
+
+#include <QFileDialog>
+
+const QStringList& OpenDialog::filters() {
+    static const QStringList list{QStringLiteral("Movie Files (*.mpg *.mpeg *.avi *.mov *.dat)"),
+                                  QStringLiteral("All Files (*)")};
+    return list;
+}
+
+QStringList OpenDialog::execute(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog everywhere, so it behaves the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(filters());
+    dialog.selectNameFilter(selectedFilter_.isEmpty() ? filters().first() : selectedFilter_);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return {};
+    selectedFilter_ = dialog.selectedNameFilter();
+    fileName_ = chosen.first();
+    return chosen;
+}

@@ -1,0 +1,196 @@
+#include "ui/TForm1.h"
+
+#include "playback/AbstractMediaPlayer.h"
+#include "ui/DockLayout.h"
+#include "ui/Glyphs.h"
+#include "ui/ListBox.h"
+#include "ui/OpenDialog.h"
+#include "ui/Panels.h"
+#include "ui/PositionSlider.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, Glyph glyph,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(glyphIcon(glyph), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIconSize({16, 16});
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+} // namespace
+
+TForm1::Commands::Commands(TForm1& form)
+    : context{form.Items, form.FileIndex, form.PlayPos->range(), form.MPlayer, form},
+      playback(context), editing(context, playback),
+      tracker(context, playback, [&form] { form.PlayPosChange(); }) {}
+
+TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
+    : QWidget(parent), MPlayer(*player), player_(std::move(player)),
+      openDialog_(std::make_unique<OpenDialog>()),
+      title_(applicationTitle(QCoreApplication::applicationFilePath())),
+      presentError_(messageBoxPresenter(this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
+    // The designed face, else one with the same metrics, so every caption fits its control.
+    QFont designed;
+    designed.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial")});
+    designed.setPixelSize(11);
+    setFont(designed);
+    createControls();
+    commands_ = std::make_unique<Commands>(*this);
+    bindEvents();
+    // The designed bounds: the client area at 209, 100, where the frame's corner lies too when
+    // no window manager adds a frame.
+    move(209, 100);
+    resize(811, 542);
+    ListBox1->setFocus();
+    Timer1->start();
+}
+
+TForm1::~TForm1() {
+    // Stop ticking before the controls and the player go.
+    Timer1->stop();
+    MPlayer.Close();
+}
+
+void TForm1::createControls() {
+    // Children in their designed creation order: among siblings a later one lies above.
+    Panel1 = new BevelPanel(true, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ListBox1 = new ListBox(Panel1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setModel(Items.model());
+    ListBox1->setSelectionModel(Items.selectionModel());
+    Panel3 = new BevelPanel(false, Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    StopBtn = makeButton(Panel3, "StopBtn", QStringLiteral("Остановить проигрывание файлов"),
+                         Glyph::Stop, {7, 48, 265, 25});
+    AutoNext = makeCheckBox(Panel3, "AutoNext",
+                            QStringLiteral("Автоматически переходить на следующий файл"),
+                            {8, 8, 265, 17});
+    Loop = makeCheckBox(Panel3, "Loop", QStringLiteral("Крутить все файлы в цикле"),
+                        {8, 24, 201, 17});
+    ClearBtn = makeButton(Panel3, "ClearBtn", QStringLiteral("Очистить список"), Glyph::Clear,
+                          {8, 80, 113, 25});
+    BitBtn1 = makeButton(Panel3, "BitBtn1", QStringLiteral("Добавить в список..."), Glyph::Add,
+                         {128, 80, 145, 25});
+    PlayBtn = makeButton(Panel3, "PlayBtn", QStringLiteral("Проиграть файлы"), Glyph::Play,
+                         {8, 48, 265, 25});
+
+    Panel2 = new VideoPanel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    VideoArea = new VideoSurface(Panel2);
+    VideoArea->setObjectName(QStringLiteral("VideoArea"));
+    PlayPos = new PositionSlider(Panel2);
+    PlayPos->setObjectName(QStringLiteral("PlayPos"));
+    PlayPos->range().setIncrement(1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+
+    auto* formLayout = new DockLayout(this);
+    formLayout->addWidget(Panel1, DockLayout::Edge::Right, 280);
+    formLayout->addWidget(Panel2, DockLayout::Edge::Client);
+
+    auto* listLayout = new DockLayout(Panel1);
+    listLayout->setContentsMargins(2, 2, 2, 2);
+    listLayout->addWidget(ListBox1, DockLayout::Edge::Client);
+    listLayout->addWidget(Panel3, DockLayout::Edge::Top, 111);
+
+    auto* videoLayout = new DockLayout(Panel2);
+    const int b = VideoPanel::kBorder;
+    videoLayout->setContentsMargins(b, b, b, b);
+    videoLayout->addWidget(VideoArea, DockLayout::Edge::Client);
+    videoLayout->addWidget(PlayPos, DockLayout::Edge::Bottom, 34);
+
+    // Only a real X window can take the engine's video; elsewhere (offscreen) video goes nowhere.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        VideoArea->setAttribute(Qt::WA_NativeWindow);
+        MPlayer.setDisplay(quintptr(VideoArea->winId()));
+    }
+
+    setTabOrder(ListBox1, AutoNext);
+    setTabOrder(AutoNext, Loop);
+    setTabOrder(Loop, ClearBtn);
+    setTabOrder(ClearBtn, BitBtn1);
+    setTabOrder(BitBtn1, PlayBtn);
+    setTabOrder(PlayBtn, StopBtn);
+    setTabOrder(StopBtn, PlayPos);
+}
+
+void TForm1::bindEvents() {
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+    connect(ClearBtn, &QPushButton::clicked, this,
+            [this] { guarded([this] { ClearBtnClick(); }); });
+    connect(PlayBtn, &QPushButton::clicked, this, [this] { guarded([this] { PlayBtnClick(); }); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { guarded([this] { StopBtnClick(); }); });
+    connect(ListBox1, &ListBox::keyDown, this, [this](int* key, Qt::KeyboardModifiers shift) {
+        guarded([&] { ListBox1KeyDown(*key, shift); });
+    });
+    connect(ListBox1, &ListBox::doubleClicked, this,
+            [this] { guarded([this] { ListBox1DblClick(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    PlayPos->range().setOnChange([this] { PlayPosChange(); });
+}
+
+void TForm1::showError(const QString& message) {
+    // A captured mouse would keep the box from getting its click.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (presentError_)
+        presentError_(title_, message);
+}
+
+void TForm1::BitBtn1Click() {
+    const QStringList chosen = chooseFiles_ ? chooseFiles_() : openDialog_->execute(this);
+    if (!chosen.isEmpty())
+        commands_->editing.add(chosen);
+}
+
+void TForm1::ClearBtnClick() { commands_->editing.clear(); }
+
+void TForm1::ListBox1KeyDown(int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Delete)
+        commands_->editing.deleteSelected();
+}
+
+void TForm1::PlayBtnClick() { commands_->playback.play(); }
+void TForm1::StopBtnClick() { commands_->playback.stop(); }
+void TForm1::ListBox1DblClick() { commands_->playback.doubleClick(); }
+void TForm1::Timer1Timer() { commands_->tracker.tick(); }
+void TForm1::PlayPosChange() { commands_->tracker.seek(); }
+
+void TForm1::bringPlayButtonToFront() { PlayBtn->raise(); }
+void TForm1::bringStopButtonToFront() { StopBtn->raise(); }
+void TForm1::repaintVideoPanel() { Panel2->repaint(); }
+void TForm1::repaintSlider() { PlayPos->repaint(); }
+
+void TForm1::setTimerEnabled(bool enabled) {
+    if (enabled)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+bool TForm1::autoNextChecked() const { return AutoNext->isChecked(); }
+bool TForm1::loopChecked() const { return Loop->isChecked(); }
+void TForm1::clickPlayButton() { PlayBtnClick(); }

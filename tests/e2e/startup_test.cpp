@@ -1,0 +1,88 @@
+#include "support/XvfbSession.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tarnwick v.1.01");
+
+// The widest run of non-background columns in a horizontal band: the glyph and caption of the
+// button the user sees there.
+int contentWidth(const QImage& shot, const QRect& band, QColor background) {
+    int left = band.right(), right = band.left();
+    for (int x = band.left() + 3; x <= band.right() - 3; ++x)
+        for (int y = band.top() + 4; y <= band.bottom() - 4; ++y)
+            if (!nearColour(shot.pixelColor(x, y), background, 40)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right >= left ? right - left + 1 : 0;
+}
+
+class StartupE2E : public ::testing::Test {
+protected:
+    XvfbSession x;
+    QTemporaryDir config;
+};
+
+TEST_F(StartupE2E, WindowShowsItsLayoutFollowsResizesAndEndsOnSigterm) {
+    ASSERT_TRUE(x.isRunning());
+    AppProcess app(x, config.path());
+    const qulonglong window = x.waitForWindow(kCaption);
+    ASSERT_NE(window, 0u) << app.output().toStdString();
+
+    // Placed exactly at its designed bounds (no window manager, so frame = client area).
+    const QRect bounds = x.windowGeometry(window);
+    EXPECT_EQ(bounds, QRect(209, 100, 811, 542));
+
+    QImage shot = x.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    const QColor face = shot.pixelColor(209 + 250, 100 + 250);
+    const QColor white(255, 255, 255);
+    // The video panel: button face over its whole client area above the slider.
+    EXPECT_GT(countColour(shot, QRect(209 + 10, 100 + 10, 500, 480), face, 2), 500 * 480 * 99 / 100);
+    EXPECT_NE(face, QColor(Qt::black));
+    // The list fills the right panel below the button area, white and empty.
+    EXPECT_GT(countColour(shot, QRect(209 + 540, 100 + 120, 260, 400), white, 2), 260 * 400 * 99 / 100);
+    // The button area above it is face-coloured, not list-white.
+    EXPECT_LT(countColour(shot, QRect(209 + 535, 100 + 4, 270, 100), white, 2), 270 * 100 / 2);
+    // The play button is the one in front: its caption is short, the stop button's is long.
+    const int playWidth = contentWidth(shot, QRect(209 + 533 + 8, 100 + 2 + 48, 265, 25), face);
+    EXPECT_GT(playWidth, 60);
+    EXPECT_LT(playWidth, 150);
+
+    // A larger window: the right panel stays 280 wide, the list fills it below 111 pixels of
+    // buttons, and the video panel takes the rest.
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("1000"),
+           QStringLiteral("700")});
+    QRect resized;
+    for (int i = 0; i < 100 && resized.width() != 1000; ++i)
+        resized = x.windowGeometry(window);
+    ASSERT_EQ(resized.size(), QSize(1000, 700));
+    QThread::msleep(300);
+    shot = x.screenshot();
+    const int panelLeft = 209 + 1000 - 280;
+    EXPECT_GT(countColour(shot, QRect(panelLeft + 4, 100 + 120, 270, 570), white, 2), 270 * 570 * 99 / 100);
+    EXPECT_GT(countColour(shot, QRect(209 + 10, 100 + 10, panelLeft - 209 - 20, 600), face, 2),
+              (panelLeft - 229) * 600 * 99 / 100);
+    // The video panel's sunken border: darker than the face at its top-left edge.
+    EXPECT_LT(shot.pixelColor(209, 400).lightness(), face.lightness() - 40);
+    EXPECT_LT(shot.pixelColor(600, 100).lightness(), face.lightness() - 40);
+
+    EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().toStdString();
+}
+
+TEST_F(StartupE2E, SigintAndSighupCloseTheWindowToo) {
+    ASSERT_TRUE(x.isRunning());
+    for (int sig : {SIGINT, SIGHUP}) {
+        AppProcess app(x, config.path());
+        ASSERT_NE(x.waitForWindow(kCaption), 0u);
+        EXPECT_EQ(app.terminate(sig), 0) << "signal " << sig;
+    }
+}
+
+} // namespace
