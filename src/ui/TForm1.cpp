@@ -54,6 +54,8 @@ TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
                           QStringLiteral("Arial")});
     designed.setPixelSize(11);
     setFont(designed);
+    // The designed file name; every open sets its own first, so it is never opened as such.
+    MPlayer.setFileName(QStringLiteral("C:\\Video\\001.mpg"));
     createControls();
     commands_ = std::make_unique<Commands>(*this);
     bindEvents();
