@@ -131,8 +131,7 @@ void PositionSlider::mouseMoveEvent(QMouseEvent* event) {
     // 64-bit: the pointer may be far outside the widget.
     const qint64 left = qint64(x) - grabOffset_;
     range_.setValue(range_.valueAt(int(std::clamp<qint64>(left, 0, trackSpan())), trackSpan()));
-    if (action_ == Action::Drag)
-        QToolTip::showText(event->globalPosition().toPoint(), timeText(range_.Value()), this);
+    QToolTip::showText(event->globalPosition().toPoint(), timeText(range_.Value()), this);
 }
 
 void PositionSlider::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/SliderRange.h"
+#include <algorithm>
 #include <QBasicTimer>
 #include <QString>
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
 
     // How often a held press beside the thumb steps again, in milliseconds.
     int repeatInterval() const { return repeatInterval_; }
-    void setRepeatInterval(int ms) { repeatInterval_ = ms; }
+    void setRepeatInterval(int ms) { repeatInterval_ = std::max(1, ms); }
 
     // The value whose thumb place is nearest to x in widget coordinates.
     int valueAt(int x) const;
