@@ -1,16 +1,395 @@
 #include "playback/MediaPlayer.h"
+
 #include "common/Exception.h"
+#include "playback/LocalMediaFile.h"
+#include "playback/MpvNames.h"
+
+#include <cmath>
+#include <limits>
+#include <mpv/client.h>
+#include <QDeadlineTimer>
+#include <QMetaObject>
 
 namespace {
-[[noreturn]] void notOpen() { throw EMCIDeviceError(QStringLiteral("No MCI device open")); }
+
+// Engine waits other than Open: a seek or a close that takes longer means the engine is stuck.
+constexpr int kWaitTimeoutMs = 5000;
+
+[[noreturn]] void notOpen() {
+    throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
+
+int msFromSeconds(double seconds) {
+    const double ms = std::round(seconds * 1000.0);
+    if (!(ms > 0))
+        return 0;
+    if (ms >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(ms);
+}
+
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+void setOption(mpv_handle* h, const char* name, const char* value) {
+    const int rc = mpv_set_option_string(h, name, value);
+    if (rc < 0)
+        throw EMCIDeviceError(QStringLiteral("The media engine refused %1=%2: %3")
+                                  .arg(QString::fromUtf8(name), QString::fromUtf8(value),
+                                       QString::fromUtf8(mpv_error_string(rc))));
+}
+
 } // namespace
 
-MediaPlayer::MediaPlayer(const MediaPlayerOptions&, QObject* parent) : QObject(parent) {}
-MediaPlayer::~MediaPlayer() = default;
-void MediaPlayer::Open() { throw EMCIDeviceError(QStringLiteral("Not implemented")); }
-void MediaPlayer::Play() { notOpen(); }
-void MediaPlayer::Stop() { notOpen(); }
-void MediaPlayer::Pause() { notOpen(); }
-void MediaPlayer::Resume() { notOpen(); }
-void MediaPlayer::setPosition(int) { notOpen(); }
-int MediaPlayer::Length() const { notOpen(); }
+void MediaPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
+    mpv_terminate_destroy(handle);
+}
+
+MediaPlayer::MediaPlayer(const MediaPlayerOptions& options, QObject* parent)
+    : QObject(parent), options_(options) {
+    mpv_.reset(mpv_create());
+    if (!mpv_)
+        throw EMCIDeviceError(
+            QStringLiteral("The media engine could not start (is LC_NUMERIC other than \"C\"?)"));
+    namespace n = mpvname;
+    mpv_handle* h = mpv_.get();
+    for (const char* name :
+         {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
+          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal})
+        setOption(h, name, n::No);
+    for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
+        setOption(h, name, n::Yes);
+    appliedVideoOutput_ = options_.videoOutput.toUtf8();
+    if (!appliedVideoOutput_.isEmpty())
+        setOption(h, n::VideoOutput, appliedVideoOutput_.constData());
+    if (!options_.audioOutput.isEmpty())
+        setOption(h, n::AudioOutput, options_.audioOutput.toUtf8().constData());
+    if (const int rc = mpv_initialize(h); rc < 0)
+        throw EMCIDeviceError(QStringLiteral("The media engine could not start: %1")
+                                  .arg(QString::fromUtf8(mpv_error_string(rc))));
+    mpv_request_log_messages(h, n::LogLevel);
+    mpv_set_wakeup_callback(h, &MediaPlayer::onWakeup, this);
+}
+
+MediaPlayer::~MediaPlayer() {
+    // No callback may run once this object is gone; mpv holds its lock while calling one.
+    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+void MediaPlayer::onWakeup(void* self) {
+    auto* player = static_cast<MediaPlayer*>(self);
+    // One queued drain at a time is enough: it takes every event there is.
+    if (!player->pumpQueued_.exchange(true))
+        QMetaObject::invokeMethod(
+            player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MediaPlayer::drainEvents() {
+    pumpQueued_ = false;
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            return;
+        handleEvent(*event);
+    }
+}
+
+void MediaPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* data = static_cast<const mpv_event_start_file*>(event.data);
+        load_.started = data->playlist_entry_id == load_.id;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        // FILE_LOADED names no entry: it belongs to the one started last.
+        if (load_.started)
+            load_.loaded = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        ++restarts_;
+        if (load_.loaded)
+            load_.restarted = true;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* data = static_cast<const mpv_event_end_file*>(event.data);
+        if (data->playlist_entry_id == load_.id) {
+            load_.ended = true;
+            load_.endReason = data->reason;
+            load_.endError = data->error;
+        }
+        if (data->playlist_entry_id == entryId_)
+            entryEnded_ = true;
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE:
+        if (load_.id >= 0 && !load_.restarted) {
+            const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+            load_.log << QString::fromUtf8(msg->text).trimmed();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool MediaPlayer::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    for (;;) {
+        if (done())
+            return true;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        handleEvent(*mpv_wait_event(mpv_.get(), double(left) / 1000.0));
+    }
+}
+
+// --- opening and closing --------------------------------------------------------------------
+
+void MediaPlayer::requireOpen() const {
+    if (!open_)
+        notOpen();
+}
+
+void MediaPlayer::applyOutputs() {
+    mpv_handle* h = mpv_.get();
+    // Without a window mpv would open one of its own: video then goes nowhere instead.
+    const QByteArray videoOutput =
+        display_ != 0 ? options_.videoOutput.toUtf8() : QByteArray(mpvname::NullOutput);
+    if (videoOutput != appliedVideoOutput_) {
+        mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
+        appliedVideoOutput_ = videoOutput;
+    }
+    if (display_ != 0 && qint64(display_) != appliedWindow_) {
+        qint64 window = qint64(display_);
+        mpv_set_property(h, mpvname::WindowId, MPV_FORMAT_INT64, &window);
+        appliedWindow_ = window;
+    }
+}
+
+void MediaPlayer::Open() {
+    Close();
+    const QString name = FileName();
+    const QString quoted = quotedName(name);
+    const LocalMediaFile file(name);
+    if (const QString problem = file.problem(); !problem.isEmpty())
+        throw EMCIDeviceError(problem);
+
+    applyOutputs();
+    // pause carries over from the last file.
+    setPaused(true);
+    drainEvents();
+    load_ = Load{};
+    const QByteArray engineName = file.engineName();
+    const char* args[] = {mpvname::LoadFile, engineName.constData(), mpvname::LoadReplace, nullptr};
+    mpv_node result{};
+    if (const int rc = mpv_command_ret(mpv_.get(), args, &result); rc < 0)
+        throw EMCIDeviceError(QStringLiteral("The file %1 cannot be opened: %2")
+                                  .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            const mpv_node& value = result.u.list->values[i];
+            if (qstrcmp(result.u.list->keys[i], mpvname::PlaylistEntryId) == 0 &&
+                value.format == MPV_FORMAT_INT64)
+                load_.id = value.u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+
+    const bool answered =
+        waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
+    if (!answered || load_.ended) {
+        const QString message =
+            answered ? loadFailure(quoted)
+                     : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
+                           .arg(quoted)
+                           .arg(options_.openTimeoutMs / 1000.0);
+        abandonLoad();
+        throw EMCIDeviceError(message);
+    }
+    open_ = true;
+    entryId_ = load_.id;
+    entryEnded_ = false;
+    heldPosition_.reset();
+    openedName_ = name;
+    mode_ = MediaMode::Stopped;
+    load_ = Load{};
+}
+
+QString MediaPlayer::loadFailure(const QString& quoted) const {
+    if (load_.endReason == MPV_END_FILE_REASON_REDIRECT)
+        return QStringLiteral("The file %1 is a playlist, not a media file").arg(quoted);
+    // The file may be fine: what is missing is a way to show or sound it. mpv ends even a file
+    // with sound when the video output fails, with a generic error.
+    const QString log = load_.log.join(QLatin1Char('\n'));
+    if (log.contains(QLatin1String("video_out")) || log.contains(QLatin1String("video chain")))
+        return QStringLiteral("The video output could not start, so %1 cannot be shown")
+            .arg(quoted);
+    if (log.contains(QLatin1String("audio device")))
+        return QStringLiteral("The audio output could not start, so %1 cannot be played")
+            .arg(quoted);
+    switch (load_.endError) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("The file %1 cannot be played: Unrecognized file format").arg(quoted);
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("The file %1 has no sound or picture that can be played").arg(quoted);
+    default: {
+        // The file may have changed since it was checked.
+        if (const QString problem = LocalMediaFile(FileName()).problem(); !problem.isEmpty())
+            return problem;
+        QString reason = QString::fromUtf8(mpv_error_string(load_.endError));
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        return QStringLiteral("The file %1 cannot be played: %2").arg(quoted, reason);
+    }
+    }
+}
+
+void MediaPlayer::abandonLoad() {
+    // stop also drops whatever a playlist or a folder would have queued after it.
+    const char* args[] = {mpvname::Stop, nullptr};
+    mpv_command(mpv_.get(), args);
+    waitUntil([this] { return load_.ended; }, kWaitTimeoutMs);
+    load_ = Load{};
+}
+
+void MediaPlayer::Close() {
+    if (!open_)
+        return;
+    open_ = false;
+    mode_ = MediaMode::NotReady;
+    const char* args[] = {mpvname::Stop, nullptr};
+    // Closing is done when mpv has let go of the file; a refusal is not the user's problem.
+    if (mpv_command(mpv_.get(), args) >= 0)
+        waitUntil([this] { return entryEnded_; }, kWaitTimeoutMs);
+    entryId_ = -1;
+    entryEnded_ = false;
+}
+
+// --- playing --------------------------------------------------------------------------------
+
+void MediaPlayer::setPaused(bool paused) {
+    if (!paused)
+        heldPosition_.reset();
+    int flag = paused ? 1 : 0;
+    mpv_set_property(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
+}
+
+bool MediaPlayer::atEnd() const {
+    int flag = 0;
+    return mpv_get_property(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
+           flag != 0;
+}
+
+void MediaPlayer::Play() {
+    requireOpen();
+    if (Position() == lengthOrZero()) {
+        try {
+            seekTo(0);
+        } catch (const EMCIDeviceError&) {
+            // Play does not report refusals; it plays from wherever mpv is.
+        }
+    }
+    setPaused(false);
+    mode_ = MediaMode::Playing;
+}
+
+void MediaPlayer::Stop() {
+    requireOpen();
+    setPaused(true);
+    mode_ = MediaMode::Stopped;
+}
+
+void MediaPlayer::Pause() {
+    requireOpen();
+    const MediaMode mode = Mode();
+    if (mode == MediaMode::Playing) {
+        setPaused(true);
+        mode_ = MediaMode::Paused;
+    } else if (mode == MediaMode::Paused) {
+        Resume();
+    }
+}
+
+void MediaPlayer::Resume() {
+    requireOpen();
+    // At the end there is nothing to continue: play from the start instead.
+    if (mode_ == MediaMode::Paused && Position() < lengthOrZero()) {
+        setPaused(false);
+        mode_ = MediaMode::Playing;
+        return;
+    }
+    Play();
+}
+
+// --- position -------------------------------------------------------------------------------
+
+int MediaPlayer::lengthOrZero() const {
+    double seconds = 0;
+    if (mpv_get_property(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return 0;
+    return msFromSeconds(seconds);
+}
+
+int MediaPlayer::Length() const {
+    requireOpen();
+    return lengthOrZero();
+}
+
+int MediaPlayer::Position() const {
+    if (!open_)
+        return 0;
+    if (heldPosition_)
+        return *heldPosition_;
+    const int length = lengthOrZero();
+    // mpv stops on the last frame, short of the duration: the end is the length.
+    if (atEnd())
+        return length;
+    double seconds = 0;
+    if (mpv_get_property(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return 0;
+    return std::min(msFromSeconds(seconds), length);
+}
+
+void MediaPlayer::seekTo(int ms) {
+    heldPosition_.reset();
+    drainEvents();
+    const quint64 before = restarts_;
+    const QByteArray seconds = QByteArray::number(double(ms) / 1000.0, 'f', 3);
+    const char* args[] = {mpvname::Seek, seconds.constData(), mpvname::SeekAbsoluteExact, nullptr};
+    if (const int rc = mpv_command(mpv_.get(), args); rc < 0)
+        throw EMCIDeviceError(
+            QStringLiteral("Cannot move to %1 ms in %2: %3")
+                .arg(ms)
+                .arg(quotedName(openedName_), QString::fromUtf8(mpv_error_string(rc))));
+    if (!waitUntil([&] { return restarts_ != before || entryEnded_; }, kWaitTimeoutMs))
+        throw EMCIDeviceError(QStringLiteral("Moving to %1 ms in %2 took too long")
+                                  .arg(ms)
+                                  .arg(quotedName(openedName_)));
+    // Until playback goes on, the position is where it was put. mpv's own may differ: a seek to
+    // the length shows the last frame, short of it and not at eof; and an audio position
+    // counts back what the audio output holds.
+    heldPosition_ = ms;
+}
+
+void MediaPlayer::setPosition(int ms) {
+    requireOpen();
+    const bool wasPlaying = Mode() == MediaMode::Playing;
+    if (wasPlaying)
+        setPaused(true);
+    if (mode_ != MediaMode::Paused)
+        mode_ = MediaMode::Stopped;
+    seekTo(std::clamp(ms, 0, lengthOrZero()));
+}
+
+MediaMode MediaPlayer::Mode() const {
+    if (!open_)
+        return MediaMode::NotReady;
+    if (mode_ == MediaMode::Playing && (entryEnded_ || atEnd()))
+        mode_ = MediaMode::Stopped;
+    return mode_;
+}

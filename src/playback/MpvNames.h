@@ -1,0 +1,48 @@
+#pragma once
+
+// Every mpv option, property, command and value the media player uses, in one place.
+namespace mpvname {
+
+// Options set before mpv_initialize.
+inline constexpr const char* Config = "config";
+inline constexpr const char* LoadScripts = "load-scripts";
+inline constexpr const char* Ytdl = "ytdl";
+inline constexpr const char* Osc = "osc";
+inline constexpr const char* InputDefaultBindings = "input-default-bindings";
+inline constexpr const char* InputVoKeyboard = "input-vo-keyboard";
+inline constexpr const char* InputCursor = "input-cursor";
+inline constexpr const char* Idle = "idle";
+inline constexpr const char* KeepOpen = "keep-open";
+inline constexpr const char* ForceWindow = "force-window";
+inline constexpr const char* AudioDisplay = "audio-display";
+inline constexpr const char* Cache = "cache";
+inline constexpr const char* Terminal = "terminal";
+
+// Options that may change between files.
+inline constexpr const char* VideoOutput = "vo";
+inline constexpr const char* AudioOutput = "ao";
+inline constexpr const char* WindowId = "wid";
+
+// Properties read or written while a file is open.
+inline constexpr const char* Pause = "pause";
+inline constexpr const char* Duration = "duration";
+inline constexpr const char* TimePos = "time-pos";
+inline constexpr const char* EofReached = "eof-reached";
+
+// Commands and their arguments.
+inline constexpr const char* LoadFile = "loadfile";
+inline constexpr const char* LoadReplace = "replace";
+inline constexpr const char* Stop = "stop";
+inline constexpr const char* Seek = "seek";
+inline constexpr const char* SeekAbsoluteExact = "absolute+exact";
+inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
+
+// Values.
+inline constexpr const char* Yes = "yes";
+inline constexpr const char* No = "no";
+inline constexpr const char* NullOutput = "null";
+
+// Log messages at this level and above are kept to explain a failed open.
+inline constexpr const char* LogLevel = "error";
+
+} // namespace mpvname

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "playback/AbstractMediaPlayer.h"
+#include "playback/MediaPlayer.h"
+#include "support/FakeMediaPlayer.h"
+#include "support/QtPrinting.h"
+#include "support/TestClips.h"
+
+#include <functional>
+#include <memory>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+// A player with the means to run the same behavioural case on it, engine or fake.
+class PlayerRig {
+public:
+    virtual ~PlayerRig() = default;
+    virtual AbstractMediaPlayer& player() = 0;
+    // A video file of TestClips::kLengthMs that opens.
+    virtual QString goodFile() const = 0;
+    virtual QString missingFile() const = 0;
+    // Playing time passes.
+    virtual void pass(int ms) = 0;
+    // A playing file plays on until it ends by itself.
+    virtual void runToEnd() = 0;
+    // How far a position may land from where it was put.
+    virtual int tolerance() const = 0;
+};
+
+class FakeRig : public PlayerRig {
+public:
+    FakeRig() { fake_.addFile(goodFile(), TestClips::kLengthMs); }
+    AbstractMediaPlayer& player() override { return fake_; }
+    QString goodFile() const override { return QStringLiteral("/videos/clip.mpg"); }
+    QString missingFile() const override { return QStringLiteral("/videos/gone.mpg"); }
+    void pass(int ms) override { fake_.advance(ms); }
+    void runToEnd() override { fake_.finish(); }
+    int tolerance() const override { return 0; }
+
+private:
+    FakeMediaPlayer fake_;
+};
+
+// Runs the Qt event loop for a while, as the GUI thread would between handlers.
+inline void processEventsFor(int ms) {
+    const QDeadlineTimer deadline(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+}
+
+// Waits (running the event loop) until the condition holds; false when it never did.
+inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        processEventsFor(10);
+    }
+    return true;
+}
+
+class EngineRig : public PlayerRig {
+public:
+    AbstractMediaPlayer& player() override { return player_; }
+    QString goodFile() const override { return TestClips::shared().path("video.mpg"); }
+    QString missingFile() const override { return TestClips::shared().path("gone.mpg"); }
+    void pass(int ms) override { processEventsFor(ms); }
+    void runToEnd() override {
+        processEventsUntil([this] { return player_.Mode() != MediaMode::Playing; });
+    }
+    int tolerance() const override { return TestClips::kFrameMs; }
+
+private:
+    MediaPlayer player_{MediaPlayerOptions{"null", "null"}};
+};

@@ -1,0 +1,246 @@
+// The same cases for the engine and the fake, so that command tests on the fake hold for the
+// program.
+#include "common/Exception.h"
+#include "PlayerRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RigFactory = std::function<std::unique_ptr<PlayerRig>()>;
+
+struct RigKind {
+    const char* name;
+    RigFactory make;
+};
+
+void PrintTo(const RigKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+class PlayerBehaviour : public ::testing::TestWithParam<RigKind> {
+protected:
+    void SetUp() override { rig_ = GetParam().make(); }
+
+    AbstractMediaPlayer& player() { return rig_->player(); }
+
+    void openGoodFile() {
+        player().setFileName(rig_->goodFile());
+        player().Open();
+    }
+
+    std::unique_ptr<PlayerRig> rig_;
+};
+
+enum class Op { Play, Stop, Pause, Resume, WritePosition, ReadLength };
+
+void run(AbstractMediaPlayer& player, Op op) {
+    switch (op) {
+    case Op::Play:
+        return player.Play();
+    case Op::Stop:
+        return player.Stop();
+    case Op::Pause:
+        return player.Pause();
+    case Op::Resume:
+        return player.Resume();
+    case Op::WritePosition:
+        return player.setPosition(500);
+    case Op::ReadLength:
+        (void)player.Length();
+        return;
+    }
+}
+
+const char* nameOf(Op op) {
+    static const char* const names[] = {"Play", "Stop", "Pause", "Resume", "Position :=", "Length"};
+    return names[int(op)];
+}
+
+void expectNothingOpen(AbstractMediaPlayer& player) {
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_NO_THROW(player.Close());
+    for (Op op : {Op::Play, Op::Stop, Op::Pause, Op::Resume, Op::WritePosition, Op::ReadLength}) {
+        try {
+            run(player, op);
+            ADD_FAILURE() << nameOf(op) << " did not fail with nothing open";
+        } catch (const EMCIDeviceError& e) {
+            EXPECT_EQ(e.message(), "No MCI device open") << nameOf(op);
+        }
+    }
+}
+
+TEST_P(PlayerBehaviour, WithNothingOpenReadsAreQuietAndOperationsFail) {
+    expectNothingOpen(player());
+}
+
+TEST_P(PlayerBehaviour, AfterCloseNothingIsOpen) {
+    openGoodFile();
+    player().Play();
+    player().Close();
+    expectNothingOpen(player());
+}
+
+TEST_P(PlayerBehaviour, FailedOpenClosesTheFileThatWasOpen) {
+    openGoodFile();
+    player().setFileName(rig_->missingFile());
+    try {
+        player().Open();
+        FAIL() << "a missing file opened";
+    } catch (const EMCIDeviceError& e) {
+        EXPECT_TRUE(e.message().contains(rig_->missingFile())) << e.what();
+        EXPECT_TRUE(e.message().endsWith("does not exist")) << e.what();
+    }
+    expectNothingOpen(player());
+}
+
+TEST_P(PlayerBehaviour, OpenStopsAtTheStart) {
+    openGoodFile();
+    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
+    EXPECT_EQ(player().Position(), 0);
+    EXPECT_NEAR(player().Length(), TestClips::kLengthMs, rig_->tolerance());
+    // Opening again, also while playing, starts over.
+    player().Play();
+    rig_->pass(200);
+    player().Open();
+    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
+    EXPECT_EQ(player().Position(), 0);
+}
+
+struct Step {
+    Op op;
+    MediaMode expected;
+};
+
+struct Script {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST_P(PlayerBehaviour, ModesFollowTheOperations) {
+    using M = MediaMode;
+    const Script scripts[] = {
+        {"pause toggles",
+         {{Op::Play, M::Playing},
+          {Op::Pause, M::Paused},
+          {Op::Pause, M::Playing},
+          {Op::Pause, M::Paused}}},
+        {"pause does nothing when stopped",
+         {{Op::Pause, M::Stopped},
+          {Op::Play, M::Playing},
+          {Op::Stop, M::Stopped},
+          {Op::Pause, M::Stopped}}},
+        {"resume continues a paused file or plays a stopped one",
+         {{Op::Resume, M::Playing},
+          {Op::Pause, M::Paused},
+          {Op::Resume, M::Playing},
+          {Op::Stop, M::Stopped},
+          {Op::Resume, M::Playing}}},
+        {"play goes on from paused",
+         {{Op::Play, M::Playing}, {Op::Pause, M::Paused}, {Op::Play, M::Playing}}},
+        {"stop from paused",
+         {{Op::Play, M::Playing}, {Op::Pause, M::Paused}, {Op::Stop, M::Stopped}}},
+        {"position writes stop a playing file and keep a paused one paused",
+         {{Op::Play, M::Playing},
+          {Op::WritePosition, M::Stopped},
+          {Op::WritePosition, M::Stopped},
+          {Op::Play, M::Playing},
+          {Op::Pause, M::Paused},
+          {Op::WritePosition, M::Paused},
+          {Op::Pause, M::Playing}}},
+    };
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.name);
+        openGoodFile();
+        for (std::size_t i = 0; i < script.steps.size(); ++i) {
+            run(player(), script.steps[i].op);
+            EXPECT_EQ(player().Mode(), script.steps[i].expected)
+                << "after step " << i + 1 << ", " << nameOf(script.steps[i].op);
+        }
+    }
+}
+
+TEST_P(PlayerBehaviour, PositionMovesOnlyWhilePlaying) {
+    openGoodFile();
+    player().Play();
+    rig_->pass(300);
+    player().Pause();
+    const int paused = player().Position();
+    EXPECT_GT(paused, 0);
+    rig_->pass(200);
+    EXPECT_EQ(player().Position(), paused);
+    player().Resume();
+    rig_->pass(200);
+    EXPECT_GT(player().Position(), paused);
+}
+
+TEST_P(PlayerBehaviour, PositionWritesLandAndAreLimitedToTheFile) {
+    openGoodFile();
+    const int length = player().Length();
+    const struct {
+        int target;
+        int expected;
+    } cases[] = {{1000, 1000}, {120, 120}, {-500, 0}, {length + 5000, length}, {0, 0}};
+    for (const auto& c : cases) {
+        player().setPosition(c.target);
+        EXPECT_NEAR(player().Position(), c.expected, rig_->tolerance()) << "target " << c.target;
+    }
+    // A paused file resumes from the written position.
+    player().Play();
+    player().Pause();
+    player().setPosition(1000);
+    player().Resume();
+    EXPECT_EQ(player().Mode(), MediaMode::Playing);
+    EXPECT_GE(player().Position(), 1000 - rig_->tolerance());
+}
+
+TEST_P(PlayerBehaviour, AFileThatEndsIsStoppedAtItsLengthAndPlayStartsItAgain) {
+    openGoodFile();
+    const int length = player().Length();
+    player().setPosition(length - 300);
+    player().Play();
+    rig_->runToEnd();
+    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
+    EXPECT_EQ(player().Position(), length);
+    player().Play();
+    EXPECT_EQ(player().Mode(), MediaMode::Playing);
+    EXPECT_LT(player().Position(), length / 2);
+}
+
+TEST_P(PlayerBehaviour, WritingTheLengthMovesToTheEndAndPlayRewinds) {
+    for (Op before : {Op::Play, Op::Stop}) {
+        SCOPED_TRACE(nameOf(before));
+        openGoodFile();
+        run(player(), before);
+        const int length = player().Length();
+        player().setPosition(length);
+        EXPECT_EQ(player().Position(), length);
+        EXPECT_EQ(player().Mode(), MediaMode::Stopped);
+        player().Play();
+        EXPECT_LT(player().Position(), length / 2);
+        EXPECT_EQ(player().Mode(), MediaMode::Playing);
+    }
+}
+
+TEST_P(PlayerBehaviour, ResumeAtTheEndPlaysFromTheStart) {
+    openGoodFile();
+    player().Play();
+    player().Pause();
+    const int length = player().Length();
+    player().setPosition(length);
+    EXPECT_EQ(player().Mode(), MediaMode::Paused);
+    player().Pause();
+    EXPECT_EQ(player().Mode(), MediaMode::Playing);
+    EXPECT_LT(player().Position(), length / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PlayerBehaviour,
+    ::testing::Values(
+        RigKind{"Fake", []() -> std::unique_ptr<PlayerRig> { return std::make_unique<FakeRig>(); }},
+        RigKind{"Engine",
+                []() -> std::unique_ptr<PlayerRig> { return std::make_unique<EngineRig>(); }}),
+    [](const ::testing::TestParamInfo<RigKind>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "playback/AbstractMediaPlayer.h"
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+// A media player without an engine, for command tests. It behaves like MediaPlayer (modes,
+// rewind at the end, the Pause toggle, the failures) over files that exist only in it, and time
+// passes only when a test says so.
+class FakeMediaPlayer : public AbstractMediaPlayer {
+public:
+    // A file that opens, with its length.
+    void addFile(const QString& path, int lengthMs);
+    // A file that fails to open with this message.
+    void addBrokenFile(const QString& path, const QString& message);
+    // Any other path fails to open as a missing file does.
+
+    // Time passes: a playing file moves on and, at its length, ends (stopped at the end).
+    void advance(int ms);
+    // A playing file plays to its end.
+    void finish();
+
+    // The operations called, in order ("Open", "Close", "Play", "Stop", "Pause", "Resume",
+    // "setPosition"), failed ones too. Reads and setDisplay are not recorded.
+    const QStringList& calls() const { return calls_; }
+    // The FileName of each Open and the value of each position write, in order.
+    const QStringList& openedNames() const { return openedNames_; }
+    const QList<int>& positionWrites() const { return positionWrites_; }
+    void clearCalls();
+
+    quintptr Display() const override { return display_; }
+    void setDisplay(quintptr windowId) override { display_ = windowId; }
+    void Open() override;
+    void Close() override;
+    void Play() override;
+    void Stop() override;
+    void Pause() override;
+    void Resume() override;
+    int Position() const override { return open_ ? position_ : 0; }
+    void setPosition(int ms) override;
+    int Length() const override;
+    MediaMode Mode() const override { return open_ ? mode_ : MediaMode::NotReady; }
+
+private:
+    struct File {
+        int lengthMs = 0;
+        QString failure;
+    };
+    void requireOpen() const;
+    void close();
+    void play();
+    void resume();
+
+    QHash<QString, File> files_;
+    quintptr display_ = 0;
+    bool open_ = false;
+    int length_ = 0;
+    int position_ = 0;
+    MediaMode mode_ = MediaMode::NotReady;
+    QStringList calls_;
+    QStringList openedNames_;
+    QList<int> positionWrites_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Small media clips made with ffmpeg into a temporary folder, once per test program.
+class TestClips {
+public:
+    // Every clip lasts this long.
+    static constexpr int kLengthMs = 2000;
+    // One frame of the video clips (25 fps).
+    static constexpr int kFrameMs = 40;
+
+    // Video only, one per container the open dialog offers (the .dat is an MPEG program stream).
+    static QStringList videoClips() {
+        return {"video.mpg", "video.mpeg", "video.avi", "video.mov", "video.dat"};
+    }
+    static constexpr const char* kVideoWithAudio = "both.mpg";
+    static constexpr const char* kAudioOnly = "audio.wav";
+    // A solid red picture, for checking where video is drawn.
+    static constexpr const char* kRed = "red.mpg";
+    // Plain text under a movie name; and a file of 0 bytes.
+    static constexpr const char* kNotMedia = "notes.avi";
+    static constexpr const char* kEmpty = "empty.mpg";
+
+    // The clips of this program, made on first use. Aborts the program when ffmpeg fails.
+    static const TestClips& shared();
+
+    QString dir() const { return dir_.path(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // Runs ffmpeg with the arguments (output last); false when it fails.
+    static bool ffmpeg(const QStringList& args);
+
+private:
+    TestClips();
+    QTemporaryDir dir_;
+};
