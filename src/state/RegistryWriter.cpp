@@ -4,7 +4,7 @@
 
 namespace {
 
-// Regedit breaks hex lines before they pass 80 columns.
+// Regedit breaks a hex line once it reaches 77 columns, so no line passes 80.
 constexpr qsizetype hexLineLimit = 77;
 
 void appendQuoted(QByteArray& out, QStringView text) {
@@ -39,17 +39,17 @@ void appendName(QByteArray& out, const QString& name) {
 void appendHex(QByteArray& out, qsizetype column, const QByteArray& data) {
     static const char digits[] = "0123456789abcdef";
     for (qsizetype i = 0; i < data.size(); ++i) {
-        const bool last = i + 1 == data.size();
-        if (column + 3 > hexLineLimit) {
-            out += "\\\n  ";
-            column = 2;
-        }
         const auto byte = static_cast<unsigned char>(data[i]);
         out += digits[byte >> 4];
         out += digits[byte & 15];
-        if (!last)
-            out += ',';
+        if (i + 1 == data.size())
+            break;
+        out += ',';
         column += 3;
+        if (column >= hexLineLimit) {
+            out += "\\\n  ";
+            column = 2;
+        }
     }
 }
 
