@@ -1,0 +1,209 @@
+#include "state/RegistryFile.h"
+
+#include "common/Exception.h"
+#include "state/RegistryReader.h"
+#include "state/RegistryWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <sys/file.h>
+
+namespace {
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, int error) {
+    throw ERegistryException(QStringLiteral("%1 \"%2\": %3").arg(what, path, reason(error)));
+}
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+template <class Call> auto retryOnSignal(Call call) {
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Holds the lock file's exclusive lock for one transaction.
+class TransactionLock {
+public:
+    TransactionLock(FileSystem& fileSystem, const QString& path)
+        : fd_(fileSystem, retryOnSignal([&] {
+                  return fileSystem.openFile(native(path).constData(),
+                                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+              })) {
+        if (!fd_.isValid())
+            fail(QStringLiteral("Cannot open the lock file"), path, errno);
+        if (retryOnSignal([&] { return fileSystem.lockFile(fd_.get(), LOCK_EX); }) < 0)
+            fail(QStringLiteral("Cannot lock the settings file"), path, errno);
+    }
+
+private:
+    FileDescriptor fd_; // closing it releases the lock
+};
+
+} // namespace
+
+RegistryFile::RegistryFile(QString path, std::shared_ptr<FileSystem> fileSystem)
+    : path_(std::move(path)), folder_(QFileInfo(path_).absolutePath()),
+      fileSystem_(std::move(fileSystem)) {}
+
+RegistryFile::Read RegistryFile::readFile() const {
+    FileSystem& fs = *fileSystem_;
+    FileDescriptor fd(fs, retryOnSignal([&] {
+                          return fs.openFile(native(path_).constData(),
+                                             O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+                      }));
+    if (!fd.isValid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        fail(QStringLiteral("Cannot read the settings file"), path_, errno);
+    }
+    Read read{true, {}};
+    constexpr qsizetype chunk = 1 << 16;
+    for (;;) {
+        const qsizetype used = read.bytes.size();
+        read.bytes.resize(used + chunk);
+        const ssize_t got = retryOnSignal(
+            [&] { return fs.readFile(fd.get(), read.bytes.data() + used, size_t(chunk)); });
+        if (got < 0)
+            fail(QStringLiteral("Cannot read the settings file"), path_, errno);
+        read.bytes.resize(used + got);
+        if (got == 0)
+            return read;
+    }
+}
+
+RegistrySnapshot RegistryFile::load() {
+    const Read read = readFile();
+    RegistrySnapshot snapshot;
+    if (!read.exists)
+        return snapshot;
+    RegistryParse parse = RegistryReader::read(read.bytes);
+    if (parse.isExport()) {
+        snapshot.root = std::move(parse.root);
+        return snapshot;
+    }
+    // Another copy may be replacing the file this moment: look again under the lock.
+    TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
+    return parseLocked(readFile());
+}
+
+RegistrySnapshot RegistryFile::parseLocked(const Read& read) {
+    RegistrySnapshot snapshot;
+    if (!read.exists)
+        return snapshot;
+    RegistryParse parse = RegistryReader::read(read.bytes);
+    if (parse.isExport()) {
+        snapshot.root = std::move(parse.root);
+    } else {
+        snapshot.damage = parse.error;
+        snapshot.movedAsideTo = moveAside();
+    }
+    return snapshot;
+}
+
+RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change) {
+    createFolder();
+    TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
+    RegistrySnapshot snapshot = parseLocked(readFile());
+    change(*snapshot.root);
+    writeFile(RegistryWriter::write(*snapshot.root));
+    return snapshot;
+}
+
+// Creates the missing folders down to the file's, each 0700 whatever the umask.
+void RegistryFile::createFolder() const {
+    FileSystem& fs = *fileSystem_;
+    QStringList missing;
+    QString folder = folder_;
+    struct stat info {};
+    while (fs.statPath(native(folder).constData(), &info) != 0) {
+        if (errno != ENOENT)
+            fail(QStringLiteral("Cannot create the folder"), folder, errno);
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (missing.isEmpty() && !S_ISDIR(info.st_mode))
+        fail(QStringLiteral("Cannot create the folder"), folder, ENOTDIR);
+    for (const QString& path : missing) {
+        const QByteArray name = native(path);
+        if (fs.makeDirectory(name.constData(), 0700) != 0 && errno != EEXIST)
+            fail(QStringLiteral("Cannot create the folder"), path, errno);
+        FileDescriptor fd(fs, fs.openFile(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+        if (!fd.isValid() || fs.changeMode(fd.get(), 0700) != 0)
+            fail(QStringLiteral("Cannot create the folder"), path, errno);
+    }
+}
+
+void RegistryFile::writeFile(const QByteArray& bytes) const {
+    FileSystem& fs = *fileSystem_;
+    const QByteArray target = native(path_);
+    const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
+    int error = 0;
+    {
+        FileDescriptor fd(fs, retryOnSignal([&] {
+                              return fs.openFile(
+                                  temp.constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+                          }));
+        if (!fd.isValid())
+            fail(QStringLiteral("Cannot save the settings file"), path_, errno);
+        if (fs.changeMode(fd.get(), 0600) != 0)
+            error = errno;
+        for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+            const ssize_t n = retryOnSignal([&] {
+                return fs.writeFile(fd.get(), bytes.constData() + done,
+                                    size_t(bytes.size() - done));
+            });
+            if (n < 0)
+                error = errno;
+            else if (n == 0)
+                error = ENOSPC;
+            else
+                done += n;
+        }
+        if (error == 0 && fs.syncFile(fd.get()) != 0)
+            error = errno;
+        if (fd.close() != 0 && error == 0)
+            error = errno;
+    }
+    if (error == 0 && fs.renameFile(temp.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        fs.removeFile(temp.constData());
+        fail(QStringLiteral("Cannot save the settings file"), path_, error);
+    }
+    // Makes the rename itself last; the new file is in place already, so a failure here is
+    // not worth failing the save for.
+    FileDescriptor folder(
+        fs, fs.openFile(native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (folder.isValid())
+        fs.syncFile(folder.get());
+}
+
+QString RegistryFile::moveAside() const {
+    FileSystem& fs = *fileSystem_;
+    const QString stem = path_ + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    struct stat info {};
+    for (int n = 2; fs.statPath(native(aside).constData(), &info) == 0; ++n)
+        aside = stem + u'-' + QString::number(n);
+    if (fs.renameFile(native(path_).constData(), native(aside).constData()) != 0)
+        fail(QStringLiteral("Cannot move the damaged settings file"), path_, errno);
+    return aside;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "state/RegistryKey.h"
+
+#include <memory>
+#include <QByteArray>
+#include <QString>
+
+// What reading a registry export gives: the tree and, when the bytes are not a registry export
+// at all, why. A line that cannot be understood inside a valid export is skipped and counted;
+// the values after a bad key line are skipped up to the next good key line, so they never land
+// in the wrong key.
+struct RegistryParse {
+    std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
+    QString error; // empty when the bytes are a registry export
+    int skippedLines = 0;
+
+    bool isExport() const { return error.isEmpty(); }
+};
+
+// Reads the text of a registry export ("Windows Registry Editor Version 5.00" or "REGEDIT4"),
+// in UTF-8, or in UTF-16 with a byte-order mark as Windows writes it. Empty input is an empty
+// export. Applies "[-key]" and "name"=- deletions as it goes.
+class RegistryReader {
+public:
+    static RegistryParse read(const QByteArray& bytes);
+
+    // The deepest key path the registry allows, hive included.
+    static constexpr int maxKeyDepth = 512;
+    static bool isHive(QStringView name);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The registry's value types, numbered as Windows numbers them.
+namespace RegistryType {
+constexpr quint32 None = 0;
+constexpr quint32 String = 1;       // REG_SZ
+constexpr quint32 ExpandString = 2; // REG_EXPAND_SZ
+constexpr quint32 Binary = 3;       // REG_BINARY
+constexpr quint32 DWord = 4;        // REG_DWORD, little-endian
+constexpr quint32 MultiString = 7;  // REG_MULTI_SZ
+constexpr quint32 QWord = 11;       // REG_QWORD
+} // namespace RegistryType
+
+// One value as the registry holds it: a type and raw bytes. Strings are UTF-16LE with a NUL at
+// the end, so a value read from a file goes back out byte for byte.
+class RegistryValue {
+public:
+    RegistryValue() = default;
+    RegistryValue(quint32 type, QByteArray data) : type_(type), data_(std::move(data)) {}
+
+    static RegistryValue fromString(const QString& text, quint32 type = RegistryType::String);
+
+    quint32 type() const { return type_; }
+    const QByteArray& data() const { return data_; }
+    bool isString() const {
+        return type_ == RegistryType::String || type_ == RegistryType::ExpandString;
+    }
+    // The text of a string value, up to its first NUL as every registry reader takes it.
+    QString toString() const;
+
+    bool operator==(const RegistryValue&) const = default;
+
+private:
+    quint32 type_ = RegistryType::None;
+    QByteArray data_;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "state/FileSystem.h"
+#include "state/RegistryFile.h"
+
+#include <memory>
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// One open settings key below HKEY_CURRENT_USER, for one restore or save: reads come from the
+// file as it was when the key was opened, writes and erases collect until commit() saves them
+// in one transaction. Dropping the object without commit() discards them.
+class SettingsStore {
+public:
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/tarnwick/registry.reg
+    static QString defaultPath();
+
+    // Reads the file and opens keyPath (such as ".\\Tarnwick.ini", each part between
+    // backslashes one key) below HKEY_CURRENT_USER. A missing key is created and saved at once.
+    // Trouble with the file never throws here: the key then reads as empty and problem() says
+    // what happened. A file that is not a registry export is moved aside (movedAsideTo()).
+    SettingsStore(const QString& filePath, const QString& keyPath,
+                  std::shared_ptr<FileSystem> fileSystem = std::make_shared<FileSystem>());
+
+    // The named value of a section (a subkey path below the key); nothing when the section or
+    // value is missing. Throws ERegistryException "Invalid data type for '<name>'" when the value
+    // is neither REG_SZ nor REG_EXPAND_SZ.
+    std::optional<QString> readString(const QString& section, const QString& name) const;
+    // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
+    // "Failed to create key <section>" for a section name the registry refuses (an empty part,
+    // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
+    // for a value name over 16383 characters.
+    void writeString(const QString& section, const QString& name, const QString& text);
+    // Deletes the section with every key below it; a missing section is ignored.
+    void eraseSection(const QString& section);
+    // Saves the writes and erases, in their order, onto the file as it is now (keys and values
+    // they do not touch stay as they are), then reads on from the result. Throws
+    // ERegistryException naming the file and the system's reason when it cannot; the file then
+    // stays as it was and the changes stay pending.
+    void commit();
+
+    bool hasPendingChanges() const { return !changes_.empty(); }
+    const QString& filePath() const { return file_.path(); }
+    // Where a file that was not a registry export went, at open or at commit; else empty.
+    const QString& movedAsideTo() const { return movedAsideTo_; }
+    // A message for the user about trouble met when opening: a damaged file moved aside, a file
+    // that cannot be read, a key that could not be created. Empty when there was none.
+    const QString& problem() const { return problem_; }
+
+private:
+    struct Change {
+        QStringList section;
+        QString name;
+        std::optional<RegistryValue> value; // empty: erase the section
+    };
+    // Finds a section's key, remembering the last one: a save writes thousands of values into
+    // the same section.
+    class SectionCursor {
+    public:
+        RegistryKey& create(RegistryKey& key, const QStringList& section);
+        void forget() { key_ = nullptr; }
+
+    private:
+        RegistryKey* base_ = nullptr;
+        QStringList section_;
+        RegistryKey* key_ = nullptr;
+    };
+
+    void adopt(RegistrySnapshot snapshot);
+    static void apply(RegistryKey& key, SectionCursor& cursor, const Change& change);
+    static std::optional<QStringList> sectionPath(const QString& section);
+
+    RegistryFile file_;
+    QStringList keyPath_; // from the hive down
+    std::unique_ptr<RegistryKey> root_;
+    RegistryKey* key_ = nullptr;
+    std::vector<Change> changes_;
+    SectionCursor cursor_;
+    QString lastSection_;
+    std::optional<QStringList> lastSectionPath_;
+    QString movedAsideTo_;
+    QString problem_;
+};

@@ -1,0 +1,532 @@
+#include "common/Exception.h"
+#include "state/RegistryReader.h"
+#include "state/SettingsStore.h"
+#include "StateTestSupport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString settingsKey = QStringLiteral(".\\Tarnwick.ini");
+const QString form = QStringLiteral("TForm1");
+const QString list = QStringLiteral("TForm1.ListBox1_Items");
+const QByteArray exportHeader = "Windows Registry Editor Version 5.00\n\n";
+
+// The message of the ERegistryException call() throws, or a note that it threw none.
+QString registryError(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ERegistryException& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no ERegistryException>");
+}
+
+QString strerrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+// Runs work() in a child process and returns its id; the child's exit status is what work()
+// returns, 99 when it throws.
+pid_t startChild(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = work();
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+using SettingsStoreTest = TempSettingsFile;
+
+} // namespace
+
+TEST_F(SettingsStoreTest, FirstOpenLeavesTheEmptySettingsKeyBehind) {
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(store.problem(), "");
+    EXPECT_EQ(store.readString(form, "ShowCmd"), std::nullopt);
+    EXPECT_EQ(readBytes(path()), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini]\n\n");
+}
+
+TEST_F(SettingsStoreTest, MakesFolderAndFilesForTheUserAloneWhateverTheUmask) {
+    const mode_t saved = ::umask(0);
+    {
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "ShowCmd", "1");
+        store.commit();
+    }
+    ::umask(saved);
+    EXPECT_EQ(modeOf(configFolder()), 0700u);
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    EXPECT_EQ(modeOf(path()), 0600u);
+    EXPECT_EQ(modeOf(path() + ".lock"), 0600u);
+}
+
+TEST_F(SettingsStoreTest, SavesSectionsAsKeysOfAnExport) {
+    SettingsStore store(path(), settingsKey);
+    store.writeString(form, "ShowCmd", "1");
+    store.writeString(form, "MPlayer_FileName", QStringLiteral("/home/u/Видео/a.avi"));
+    store.eraseSection(list);
+    store.writeString(list, "Count", "2");
+    store.writeString(list, "Item0", "/v/\"q\".mpg");
+    store.writeString(list, "Item1", "C:\\x");
+    store.commit();
+    EXPECT_FALSE(store.hasPendingChanges());
+    EXPECT_EQ(readBytes(path()), exportHeader +
+                                     "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
+                                     "\"ShowCmd\"=\"1\"\n"
+                                     "\"MPlayer_FileName\"=\"/home/u/\xD0\x92\xD0\xB8\xD0\xB4"
+                                     "\xD0\xB5\xD0\xBE/a.avi\"\n"
+                                     "\n"
+                                     "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\n"
+                                     "\"Count\"=\"2\"\n"
+                                     "\"Item0\"=\"/v/\\\"q\\\".mpg\"\n"
+                                     "\"Item1\"=\"C:\\\\x\"\n"
+                                     "\n");
+}
+
+TEST_F(SettingsStoreTest, EveryTextComesBackExactly) {
+    QString breaks;
+    for (int i = 0; i < 1000; ++i)
+        breaks += QString(99, QChar(u'a' + i % 26)) + u'\n';
+    const QString texts[] = {
+        "",
+        "plain",
+        "say \"hi\"",
+        "C:\\Movies\\",
+        "\\n is not a line break, nor is \\\"",
+        QStringLiteral("Видео/日本語/\U0001F600"),
+        "line\nbreak",
+        "crlf\r\nend\r",
+        "tab\there",
+        QStringLiteral("\x01\x1f\x7f"),
+        "  leading and trailing blanks  ",
+        "\"=hex:01,\\",
+        ";not a comment",
+        "[HKEY_CURRENT_USER\\Injected]",
+        QString(1, QChar(0xD800)) + "lone surrogate",
+        QString(4096, u'x'),
+        QString(100000, u'y'),
+        breaks,
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        {
+            SettingsStore store(path(), settingsKey);
+            store.writeString(list, "Item0", text);
+            store.commit();
+        }
+        const RegistryParse parse = RegistryReader::read(readBytes(path()));
+        EXPECT_TRUE(parse.isExport());
+        EXPECT_EQ(parse.skippedLines, 0);
+        SettingsStore store(path(), settingsKey);
+        EXPECT_EQ(store.readString(list, "Item0"), text);
+    }
+}
+
+TEST_F(SettingsStoreTest, NamesMatchWithoutAsciiCaseAndAWriteReplaces) {
+    writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\TARNWICK.INI\\tform1]\n"
+                                      "\"SHOWCMD\"=\"3\"\n");
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(store.readString("TFORM1", "showcmd"), "3");
+    store.writeString(form, "ShowCmd", "1");
+    EXPECT_EQ(store.readString(form, "SHOWCMD"), "1");
+    store.commit();
+    EXPECT_EQ(readBytes(path()), exportHeader + "[HKEY_CURRENT_USER\\.\\TARNWICK.INI\\tform1]\n"
+                                                "\"SHOWCMD\"=\"1\"\n\n");
+}
+
+TEST_F(SettingsStoreTest, ErasingASectionTakesEveryKeyBelowItAndNothingElse) {
+    {
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "ShowCmd", "1");
+        store.writeString(list, "Item0", "a");
+        store.writeString(list + "\\Nested", "x", "b");
+        store.commit();
+    }
+    SettingsStore store(path(), settingsKey);
+    store.eraseSection("TFORM1.LISTBOX1_ITEMS");
+    store.eraseSection("NeverThere");
+    EXPECT_EQ(store.readString(list, "Item0"), std::nullopt);
+    store.writeString(list, "Count", "1");
+    store.eraseSection(list);
+    store.writeString(list, "Item1", "c");
+    store.commit();
+
+    SettingsStore reread(path(), settingsKey);
+    EXPECT_EQ(reread.readString(form, "ShowCmd"), "1");
+    EXPECT_EQ(reread.readString(list, "Count"), std::nullopt);
+    EXPECT_EQ(reread.readString(list, "Item0"), std::nullopt);
+    EXPECT_EQ(reread.readString(list + "\\Nested", "x"), std::nullopt);
+    EXPECT_EQ(reread.readString(list, "Item1"), "c");
+}
+
+TEST_F(SettingsStoreTest, ASaveKeepsWhatItDoesNotTouch) {
+    const QByteArray before =
+        exportHeader + "[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"x\"=\"1\"\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Vendor]\n\"Bin\"=hex:00,ff\n\n"
+                       "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
+                       "\"ShowCmd\"=\"3\"\n\"Extra\"=dword:00000001\n\"Env\"=hex(2):41,00,00,00\n"
+                       "\"Multi\"=hex(7):61,00,00,00,00,00\n\n"
+                       "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm2]\n\"y\"=\"2\"\n\n";
+    writeBytes(path(), before);
+    SettingsStore store(path(), settingsKey);
+    store.writeString(form, "ShowCmd", "1");
+    store.writeString(list, "Count", "0");
+    store.commit();
+
+    const RegistryParse was = RegistryReader::read(before);
+    const RegistryParse now = RegistryReader::read(readBytes(path()));
+    for (const QStringList& key :
+         {QStringList{"HKEY_LOCAL_MACHINE"}, QStringList{"HKEY_CURRENT_USER", "Software"},
+          QStringList{"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm2"}}) {
+        SCOPED_TRACE(key.join('\\').toStdString());
+        ASSERT_NE(now.root->find(key), nullptr);
+        EXPECT_TRUE(*now.root->find(key) == *was.root->find(key));
+    }
+    const RegistryKey* nowForm =
+        now.root->find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
+    const RegistryKey* wasForm =
+        was.root->find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
+    for (const char* name : {"Extra", "Env", "Multi"}) {
+        ASSERT_NE(nowForm->value(QString(name)), nullptr) << name;
+        EXPECT_EQ(*nowForm->value(QString(name)), *wasForm->value(QString(name))) << name;
+    }
+    EXPECT_EQ(nowForm->value(u"ShowCmd")->toString(), "1");
+}
+
+TEST_F(SettingsStoreTest, ReadingAnythingButAStringIsATypeError) {
+    struct Case {
+        const char* data;
+        const char* text; // null: a type error
+    };
+    const Case cases[] = {
+        {"\"1\"", "1"},
+        {"hex(2):25,00,41,00,25,00,00,00", "%A%"},
+        {"hex(1):61,00,00,00", "a"},
+        {"dword:00000001", nullptr},
+        {"hex:31,00,00,00", nullptr},
+        {"hex(0):", nullptr},
+        {"hex(7):61,00,00,00,00,00", nullptr},
+        {"hex(b):01,00,00,00,00,00,00,00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        writeBytes(path(), exportHeader +
+                               "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
+                               "\"ShowCmd\"=" +
+                               c.data + "\n");
+        SettingsStore store(path(), settingsKey);
+        if (c.text) {
+            EXPECT_EQ(store.readString(form, "ShowCmd"), QString(c.text));
+        } else {
+            EXPECT_EQ(registryError([&] { store.readString(form, "showcmd"); }),
+                      "Invalid data type for 'showcmd'");
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, RefusesNamesTheRegistryRefuses) {
+    SettingsStore store(path(), settingsKey);
+    const QString longKey(256, u'k');
+    const QString longValue(16384, u'v');
+    EXPECT_EQ(registryError([&] { store.writeString(longKey, "x", "1"); }),
+              "Failed to create key " + longKey);
+    EXPECT_EQ(registryError([&] { store.writeString("A\\\\B", "x", "1"); }),
+              "Failed to create key A\\\\B");
+    EXPECT_EQ(registryError([&] { store.writeString("Line\nbreak", "x", "1"); }),
+              "Failed to create key Line\nbreak");
+    EXPECT_EQ(registryError([&] { store.writeString(form, longValue, "1"); }),
+              "Failed to set data for '" + longValue + "'");
+    EXPECT_FALSE(store.hasPendingChanges());
+    // The limits themselves are fine.
+    store.writeString(QString(255, u'k') + "\\Sub", QString(16383, u'v'), "1");
+    store.commit();
+    EXPECT_EQ(SettingsStore(path(), settingsKey)
+                  .readString(QString(255, u'k') + "\\sub", QString(16383, u'V')),
+              "1");
+}
+
+TEST_F(SettingsStoreTest, MovesAFileThatIsNoExportAsideAndStartsFromDefaults) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"another format", "[General]\nShowCmd=3\n"},
+        {"binary", QByteArray("\0\x01\x02\xff\xfe\x00", 6).repeated(100)},
+        {"undecodable", "Windows Registry Editor Version 5.00\n\n\"a\"=\"\xff\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        writeBytes(path(), c.bytes);
+        SettingsStore store(path(), settingsKey);
+        const QString aside = store.movedAsideTo();
+        EXPECT_TRUE(aside.startsWith(path() + ".damaged-")) << aside.toStdString();
+        EXPECT_EQ(readBytes(aside), c.bytes);
+        EXPECT_TRUE(store.problem().contains(path()));
+        EXPECT_TRUE(store.problem().contains(aside));
+        EXPECT_EQ(store.readString(form, "ShowCmd"), std::nullopt);
+        EXPECT_EQ(readBytes(path()), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini]\n\n");
+    }
+    // Every damaged file is kept, even several within one second.
+    EXPECT_EQ(QDir(folder()).entryList({"registry.reg.damaged-*"}).size(), 3);
+}
+
+TEST_F(SettingsStoreTest, CommitMovesAsideAFileDamagedSinceItWasOpened) {
+    SettingsStore store(path(), settingsKey);
+    writeBytes(path(), "not an export");
+    store.writeString(form, "ShowCmd", "1");
+    store.commit();
+    EXPECT_EQ(readBytes(store.movedAsideTo()), "not an export");
+    EXPECT_EQ(SettingsStore(path(), settingsKey).readString(form, "ShowCmd"), "1");
+}
+
+TEST_F(SettingsStoreTest, NeverWritesOverAFileItCannotRead) {
+    ASSERT_TRUE(QDir().mkpath(path()));
+    SettingsStore store(path(), settingsKey);
+    const QString reason = strerrorText(EISDIR);
+    EXPECT_TRUE(store.problem().contains(path())) << store.problem().toStdString();
+    EXPECT_TRUE(store.problem().contains(reason)) << store.problem().toStdString();
+    store.writeString(form, "ShowCmd", "1");
+    const QString error = registryError([&] { store.commit(); });
+    EXPECT_TRUE(error.contains(path()) && error.contains(reason)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_TRUE(store.hasPendingChanges());
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeFailsTheSaveWithItsReason) {
+    for (const QString& blocker : {configFolder(), folder()}) {
+        SCOPED_TRACE(blocker.toStdString());
+        QDir(configFolder()).removeRecursively();
+        QFile::remove(configFolder());
+        writeBytes(blocker, "a file, not a folder");
+        SettingsStore store(path(), settingsKey);
+        EXPECT_TRUE(store.problem().contains(strerrorText(ENOTDIR)))
+            << store.problem().toStdString();
+        EXPECT_EQ(store.readString(form, "ShowCmd"), std::nullopt);
+        store.writeString(form, "ShowCmd", "1");
+        const QString error = registryError([&] { store.commit(); });
+        EXPECT_TRUE(error.contains(folder()) || error.contains(configFolder()))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(strerrorText(ENOTDIR))) << error.toStdString();
+        EXPECT_EQ(readBytes(blocker), "a file, not a folder");
+    }
+}
+
+namespace {
+
+// Fails one step of writing the new file.
+class FaultyFileSystem : public FileSystem {
+public:
+    enum class Step { None, Write, Sync, Close, Rename };
+    Step failing = Step::None;
+    int error = 0;
+
+    ssize_t writeFile(int fd, const void* data, size_t size) override {
+        writtenFd_ = fd;
+        if (failing != Step::Write)
+            return FileSystem::writeFile(fd, data, size);
+        // The disk fills up half way.
+        if (!wroteSome_ && size > 1) {
+            wroteSome_ = true;
+            return FileSystem::writeFile(fd, data, size / 2);
+        }
+        return fault();
+    }
+    int syncFile(int fd) override {
+        return failing == Step::Sync && fd == writtenFd_ ? fault() : FileSystem::syncFile(fd);
+    }
+    int closeFile(int fd) override {
+        const int result = FileSystem::closeFile(fd);
+        return failing == Step::Close && fd == writtenFd_ ? fault() : result;
+    }
+    int renameFile(const char* from, const char* to) override {
+        return failing == Step::Rename ? fault() : FileSystem::renameFile(from, to);
+    }
+
+private:
+    int fault() const {
+        errno = error;
+        return -1;
+    }
+    int writtenFd_ = -1;
+    bool wroteSome_ = false;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileWholeAndCanBeRetried) {
+    struct Case {
+        const char* name;
+        FaultyFileSystem::Step step;
+        int error;
+    };
+    const Case cases[] = {
+        {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
+        {"flush fails", FaultyFileSystem::Step::Sync, EIO},
+        {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
+        {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        {
+            SettingsStore store(path(), settingsKey);
+            store.writeString(form, "Before", "1");
+            store.commit();
+        }
+        const QByteArray before = readBytes(path());
+        auto faulty = std::make_shared<FaultyFileSystem>();
+        SettingsStore store(path(), settingsKey, faulty);
+        store.writeString(form, "After", QString(100000, u'z'));
+        store.eraseSection(form);
+        store.writeString(form, "After", "2");
+        faulty->failing = c.step;
+        faulty->error = c.error;
+        const QString error = registryError([&] { store.commit(); });
+        EXPECT_TRUE(error.contains(path())) << error.toStdString();
+        EXPECT_TRUE(error.contains(strerrorText(c.error))) << error.toStdString();
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_FALSE(QFileInfo::exists(path() + ".tmp"));
+
+        faulty->failing = FaultyFileSystem::Step::None;
+        store.commit();
+        SettingsStore reread(path(), settingsKey);
+        EXPECT_EQ(reread.readString(form, "Before"), std::nullopt);
+        EXPECT_EQ(reread.readString(form, "After"), "2");
+    }
+}
+
+namespace {
+
+// Dies in the middle of writing the new file, as a crash or a power cut would.
+class DyingFileSystem : public FileSystem {
+public:
+    ssize_t writeFile(int fd, const void* data, size_t size) override {
+        FileSystem::writeFile(fd, data, size / 2);
+        ::_exit(7);
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, ACrashWhileSavingLeavesTheOldFileWhole) {
+    {
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "ShowCmd", "1");
+        store.commit();
+    }
+    const QByteArray before = readBytes(path());
+    const pid_t child = startChild([&] {
+        SettingsStore store(path(), settingsKey, std::make_shared<DyingFileSystem>());
+        store.writeString(form, "ShowCmd", QString(100000, u'3'));
+        store.commit();
+        return 0;
+    });
+    ASSERT_EQ(exitStatusOf(child), 7);
+    EXPECT_EQ(readBytes(path()), before);
+    // The lock died with the process and the half-written temporary file is harmless.
+    SettingsStore store(path(), settingsKey);
+    store.writeString(form, "ShowCmd", "3");
+    store.commit();
+    EXPECT_EQ(SettingsStore(path(), settingsKey).readString(form, "ShowCmd"), "3");
+}
+
+TEST_F(SettingsStoreTest, ACommitAppliesOntoTheFileAsItIsNow) {
+    SettingsStore first(path(), settingsKey);
+    SettingsStore second(path(), settingsKey);
+    first.writeString(form, "ShowCmd", "1");
+    first.commit();
+    second.writeString(list, "Count", "1");
+    second.commit();
+    SettingsStore reread(path(), settingsKey);
+    EXPECT_EQ(reread.readString(form, "ShowCmd"), "1");
+    EXPECT_EQ(reread.readString(list, "Count"), "1");
+    // A commit also brings in what others saved.
+    EXPECT_EQ(second.readString(form, "ShowCmd"), "1");
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
+    constexpr int saves = 40;
+    auto saveMany = [&](const QString& tag) {
+        return [&, tag] {
+            for (int i = 0; i < saves; ++i) {
+                SettingsStore store(path(), settingsKey);
+                store.writeString("Shared", tag + QString::number(i), QString(2000, u'x'));
+                store.writeString(tag, "Last", QString::number(i));
+                store.commit();
+            }
+            return 0;
+        };
+    };
+    const pid_t a = startChild(saveMany("A"));
+    const pid_t b = startChild(saveMany("B"));
+    ASSERT_EQ(exitStatusOf(a), 0);
+    ASSERT_EQ(exitStatusOf(b), 0);
+
+    const RegistryParse parse = RegistryReader::read(readBytes(path()));
+    ASSERT_TRUE(parse.isExport());
+    EXPECT_EQ(parse.skippedLines, 0);
+    SettingsStore store(path(), settingsKey);
+    for (const QString tag : {"A", "B"}) {
+        EXPECT_EQ(store.readString(tag, "Last"), QString::number(saves - 1));
+        for (int i = 0; i < saves; ++i)
+            EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
+                << tag.toStdString() << i;
+    }
+}
+
+TEST(SettingsStorePath, FollowsXdgConfigHome) {
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", "/home/someone");
+    struct Case {
+        const char* xdg; // null: unset
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/srv/cfg", "/srv/cfg/tarnwick/registry.reg"},
+        {nullptr, "/home/someone/.config/tarnwick/registry.reg"},
+        {"", "/home/someone/.config/tarnwick/registry.reg"},
+        {"relative/cfg", "/home/someone/.config/tarnwick/registry.reg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "unset");
+        if (c.xdg)
+            qputenv("XDG_CONFIG_HOME", c.xdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(SettingsStore::defaultPath(), c.path);
+    }
+    qputenv("HOME", savedHome);
+    if (savedXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+}
