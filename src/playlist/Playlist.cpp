@@ -1,8 +1,12 @@
 #include "playlist/Playlist.h"
 #include "common/Exception.h"
 
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
 int PlaylistModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : items_.size();
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
@@ -11,7 +15,15 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     return items_.at(index.row());
 }
 
-Playlist::Playlist(QObject* parent) : QObject(parent), selection_(&model_) {}
+Playlist::Playlist(QObject* parent) : QObject(parent), selection_(&model_) {
+    const auto invalidate = [this] { selectedRowsValid_ = false; };
+    connect(&selection_, &QItemSelectionModel::selectionChanged, this, invalidate);
+    // A model reset empties the selection model without a selectionChanged.
+    connect(&model_, &QAbstractItemModel::modelReset, this, invalidate);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, invalidate);
+}
 
 QString Playlist::Strings(int index) const {
     if (index < 0 || index >= Count())
@@ -19,20 +31,56 @@ QString Playlist::Strings(int index) const {
     return model_.items_.at(index);
 }
 
-void Playlist::Add(const QString& item) { AddStrings({item}); }
+void Playlist::Add(const QString& item) {
+    append({item});
+}
 
 void Playlist::AddStrings(const QStringList& items) {
-    if (items.isEmpty())
-        return;
-    model_.beginInsertRows({}, Count(), Count() + items.size() - 1);
-    model_.items_ += items;
-    model_.endInsertRows();
+    append(items);
+}
+
+namespace {
+
+[[noreturn]] void refuseLine() {
+    throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+}
+
+// Runs an allocation, turning running out of memory into the list's own failure.
+template <class Allocate> void allocateLines(Allocate allocate) {
+    try {
+        allocate();
+    } catch (const std::bad_alloc&) {
+        refuseLine();
+    } catch (const std::length_error&) {
+        refuseLine();
+    }
+}
+
+} // namespace
+
+void Playlist::append(const QStringList& items) {
+    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_ - Count()));
+    if (fit > 0) {
+        const std::span<const QString> added(items.constData(), static_cast<std::size_t>(fit));
+        // Room is made before the view hears of new rows, so a failure changes nothing.
+        allocateLines([&] { model_.items_.reserveFor(added); });
+        model_.beginInsertRows({}, Count(), Count() + static_cast<int>(fit) - 1);
+        model_.items_.append(added);
+        model_.endInsertRows();
+    }
+    if (fit < items.size())
+        refuseLine();
 }
 
 void Playlist::setItems(const QStringList& items) {
+    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_));
+    PackedStrings fresh;
+    allocateLines([&] { fresh.append({items.constData(), static_cast<std::size_t>(fit)}); });
     model_.beginResetModel();
-    model_.items_ = items;
+    std::swap(model_.items_, fresh);
     model_.endResetModel();
+    if (fit < items.size())
+        refuseLine();
 }
 
 void Playlist::Delete(int index) {
@@ -43,26 +91,50 @@ void Playlist::Delete(int index) {
     model_.endRemoveRows();
 }
 
-void Playlist::Clear() { setItems({}); }
+void Playlist::Clear() {
+    model_.beginResetModel();
+    model_.items_.clear();
+    model_.endResetModel();
+}
 
-int Playlist::SelCount() const { return selection_.selectedRows().size(); }
+const SelectedRows& Playlist::selectedRows() const {
+    if (!selectedRowsValid_) {
+        std::vector<RowRange> ranges;
+        for (const QItemSelectionRange& range : selection_.selection())
+            ranges.push_back({range.top(), range.bottom()});
+        selectedRows_ = SelectedRows(std::move(ranges));
+        selectedRowsValid_ = true;
+    }
+    return selectedRows_;
+}
+
+int Playlist::SelCount() const {
+    return selectedRows().count();
+}
 
 bool Playlist::Selected(int index) const {
     if (index < 0 || index >= Count())
         throw EListError(listIndexOutOfBounds(index));
-    return selection_.isRowSelected(index);
+    return selectedRows().contains(index);
 }
 
 void Playlist::setSelected(int index, bool selected) {
-    const auto flag = selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
     if (index == -1) {
-        if (Count() > 0)
-            selection_.select(QItemSelection(model_.index(0), model_.index(Count() - 1)), flag);
+        const int count = SelCount();
+        // Qt compares the old and the new ranges pairwise, which is quadratic for a scattered
+        // selection; clearing first keeps both steps linear.
+        if (count > 0 && (!selected || count < Count()))
+            selection_.clearSelection();
+        if (selected && count < Count() && Count() > 0)
+            selection_.select(QItemSelection(model_.index(0), model_.index(Count() - 1)),
+                              QItemSelectionModel::Select);
         return;
     }
     if (index < 0 || index >= Count())
         throw EListError(listIndexOutOfBounds(index));
-    selection_.select(model_.index(index), flag);
+    if (Selected(index) != selected)
+        selection_.select(model_.index(index),
+                          selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 int Playlist::ItemIndex() const {
@@ -71,11 +143,26 @@ int Playlist::ItemIndex() const {
 }
 
 void Playlist::setItemIndex(int index) {
+    // model_.index() is invalid outside the list, which clears the focus.
     selection_.setCurrentIndex(model_.index(index), QItemSelectionModel::NoUpdate);
 }
 
 void Playlist::DeleteSelected() {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (selection_.isRowSelected(i))
-            Delete(i);
+    // A copy: slots run during the reset may rebuild the cached ranges.
+    const SelectedRows selected = selectedRows();
+    const int focus = ItemIndex();
+    const int remaining = Count() - selected.count();
+    const int newFocus =
+        remaining == 0
+            ? -1
+            : std::min(focus < 0 ? 0 : focus - selected.countAbove(focus), remaining - 1);
+    if (selected.count() > 0) {
+        // One reset: removing rows one by one makes every view and persistent index follow each
+        // step. The reset also empties the selection and the focus.
+        model_.beginResetModel();
+        model_.items_.removeRanges(selected.ranges());
+        model_.endResetModel();
+    }
+    if (newFocus != ItemIndex())
+        setItemIndex(newFocus);
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+// Rows first .. last, both included.
+struct RowRange {
+    int first;
+    int last;
+};
