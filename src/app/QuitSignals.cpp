@@ -1,9 +1,9 @@
 #include "app/QuitSignals.h"
 
-#include <QSocketNotifier>
 #include <array>
 #include <csignal>
 #include <fcntl.h>
+#include <QSocketNotifier>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -4,9 +4,9 @@
 #include "ui/Glyphs.h"
 #include "ui/TForm1.h"
 
+#include <clocale>
 #include <QApplication>
 #include <QSessionManager>
-#include <clocale>
 
 int main(int argc, char** argv) {
     // On a Wayland session the video is embedded through XWayland.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <QByteArray>
 #include <QString>
-#include <exception>
 
 // The one base of every failure the program shows in its error box. The message is what the
 // user reads; the class says where it came from.
@@ -17,10 +17,10 @@ private:
     QByteArray utf8_;
 };
 
-#define TARNWICK_DECLARE_EXCEPTION(Name)                                                        \
-    class Name : public Exception {                                                            \
-    public:                                                                                    \
-        using Exception::Exception;                                                            \
+#define TARNWICK_DECLARE_EXCEPTION(Name)                                                           \
+    class Name : public Exception {                                                                \
+    public:                                                                                        \
+        using Exception::Exception;                                                                \
     }
 
 // The media player's failures: "No MCI device open" and every open, seek or engine failure.

@@ -6,7 +6,9 @@
 #include "playlist/Playlist.h"
 
 namespace {
-bool isOpen(const AbstractMediaPlayer& player) { return player.Mode() != MediaMode::NotReady; }
+bool isOpen(const AbstractMediaPlayer& player) {
+    return player.Mode() != MediaMode::NotReady;
+}
 } // namespace
 
 void PlaybackCommands::load(const QString& item) {
@@ -55,4 +57,15 @@ void PlaybackCommands::doubleClick() {
     load(c_.list.Strings(focus));
     c_.fileIndex.setValue(focus);
     c_.view.clickPlayButton();
+}
+
+void PlaybackCommands::restoreCurrentItem() {
+    const int count = c_.list.Count();
+    // Only an edited stored index can be negative; it is treated like one past the end.
+    if (c_.fileIndex.Value() >= count || (c_.fileIndex.Value() < 0 && count > 0))
+        c_.fileIndex.setValue(0);
+    if (count == 0)
+        return;
+    c_.list.setSelected(c_.fileIndex.Value(), true);
+    load(c_.list.Strings(c_.fileIndex.Value()));
 }

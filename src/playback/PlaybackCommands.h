@@ -14,6 +14,8 @@ public:
     void stop();
     // Makes the focus item the current one and plays it.
     void doubleClick();
+    // At start: selects the current item and opens it without playing.
+    void restoreCurrentItem();
     // The load steps: opens the item, stopped at its start, and sets the slider to its length.
     void load(const QString& item);
 

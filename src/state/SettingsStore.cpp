@@ -94,6 +94,12 @@ std::optional<QString> SettingsStore::readString(const QString& section,
     return value->toString();
 }
 
+qsizetype SettingsStore::valueCount(const QString& section) const {
+    const auto path = sectionPath(section);
+    const RegistryKey* key = path ? key_->find(*path) : nullptr;
+    return key ? key->valueCount() : 0;
+}
+
 void SettingsStore::writeString(const QString& section, const QString& name, const QString& text) {
     if (!lastSectionPath_ || section != lastSection_) {
         auto path = sectionPath(section);

@@ -28,6 +28,8 @@ public:
     // value is missing. Throws ERegistryException "Invalid data type for '<name>'" when the value
     // is neither REG_SZ nor REG_EXPAND_SZ.
     std::optional<QString> readString(const QString& section, const QString& name) const;
+    // How many values a section holds; 0 when it is missing.
+    qsizetype valueCount(const QString& section) const;
     // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"

@@ -21,7 +21,9 @@ void DockLayout::addWidget(QWidget* widget, Edge edge, int extent) {
     invalidate();
 }
 
-void DockLayout::addItem(QLayoutItem* item) { items_.push_back({item, Edge::Client, 0}); }
+void DockLayout::addItem(QLayoutItem* item) {
+    items_.push_back({item, Edge::Client, 0});
+}
 
 QLayoutItem* DockLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? items_[size_t(index)].item : nullptr;
@@ -35,8 +37,12 @@ QLayoutItem* DockLayout::takeAt(int index) {
     return item;
 }
 
-QSize DockLayout::sizeHint() const { return {0, 0}; }
-QSize DockLayout::minimumSize() const { return {0, 0}; }
+QSize DockLayout::sizeHint() const {
+    return {0, 0};
+}
+QSize DockLayout::minimumSize() const {
+    return {0, 0};
+}
 
 namespace {
 // Widgets get exactly their docked rectangle, whatever their own size hints say.

@@ -6,9 +6,8 @@
 
 QString applicationTitle(const QString& programPath) {
     const QString name = QFileInfo(programPath).fileName();
-    const QString base = name.left(name.indexOf(QLatin1Char('.')) < 0
-                                       ? name.size()
-                                       : name.indexOf(QLatin1Char('.')));
+    const QString base = name.left(
+        name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
     return base.left(1) + base.mid(1).toLower();
 }
 

@@ -37,8 +37,8 @@ void drawClear(QPainter& p) {
     p.setBrush(QColor(255, 0, 0));
     p.drawPolygon(QPolygon({QPoint(8, 6), QPoint(10, 8), QPoint(6, 13), QPoint(3, 10)}));
     p.setPen(Qt::black);
-    for (const QPoint& speck : {QPoint(1, 12), QPoint(2, 14), QPoint(4, 15), QPoint(0, 15),
-                                QPoint(6, 15), QPoint(1, 9)})
+    for (const QPoint& speck :
+         {QPoint(1, 12), QPoint(2, 14), QPoint(4, 15), QPoint(0, 15), QPoint(6, 15), QPoint(1, 9)})
         p.drawPoint(speck);
 }
 
@@ -76,7 +76,9 @@ QPixmap render(Glyph glyph) {
 
 } // namespace
 
-QIcon glyphIcon(Glyph glyph) { return QIcon(render(glyph)); }
+QIcon glyphIcon(Glyph glyph) {
+    return QIcon(render(glyph));
+}
 
 QIcon programIcon() {
     QPixmap pixmap(32, 32);

@@ -1,7 +1,7 @@
 #include "ui/Panels.h"
 
-#include <QPainter>
 #include <qdrawutil.h>
+#include <QPainter>
 
 BevelPanel::BevelPanel(bool innerLowered, QWidget* parent)
     : QWidget(parent), innerLowered_(innerLowered) {

@@ -1,6 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "playback/AbstractMediaPlayer.h"
+#include "state/SettingsStore.h"
 #include "ui/DockLayout.h"
 #include "ui/Glyphs.h"
 #include "ui/ListBox.h"
@@ -9,6 +10,7 @@
 #include "ui/PositionSlider.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -45,7 +47,9 @@ TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
     : QWidget(parent), MPlayer(*player), player_(std::move(player)),
       openDialog_(std::make_unique<OpenDialog>()),
       title_(applicationTitle(QCoreApplication::applicationFilePath())),
-      presentError_(messageBoxPresenter(this)) {
+      presentError_(messageBoxPresenter(this)), placement_(*this),
+      FormStorage1(SettingsStore::defaultPath(), QStringLiteral(".\\Tarnwick.ini"),
+                   QStringLiteral("TForm1"), placement_) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
     // The designed face, else one with the same metrics, so every caption fits its control.
@@ -59,6 +63,7 @@ TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
     createControls();
     commands_ = std::make_unique<Commands>(*this);
     bindEvents();
+    publishStoredProperties();
     // The designed bounds: the client area at 209, 100, where the frame's corner lies too when
     // no window manager adds a frame.
     move(209, 100);
@@ -70,7 +75,59 @@ TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
 TForm1::~TForm1() {
     // Stop ticking before the controls and the player go.
     Timer1->stop();
+    guarded([this] { FormStorage1.saveOnDestroy(); });
     MPlayer.Close();
+}
+
+void TForm1::publishStoredProperties() {
+    using Value = StoredProperty::Value;
+    FormStorage1.setPublishedProperties({
+        {QStringLiteral("ListBox1"), QStringLiteral("Items"),
+         [this] { return Value(Items.Items()); },
+         [this](const Value& v) {
+             Items.setItems(std::get<QStringList>(v));
+             // A filled list has its focus on the first item, as after adding.
+             if (Items.Count() > 0)
+                 Items.setItemIndex(0);
+         }},
+        {QStringLiteral("FileIndex"), QStringLiteral("Value"),
+         [this] { return Value(FileIndex.Value()); },
+         [this](const Value& v) { FileIndex.setValue(std::get<int>(v)); }},
+        {QStringLiteral("MPlayer"), QStringLiteral("FileName"),
+         [this] { return Value(MPlayer.FileName()); },
+         [this](const Value& v) { MPlayer.setFileName(std::get<QString>(v)); }},
+        {QStringLiteral("AutoNext"), QStringLiteral("Checked"),
+         [this] { return Value(AutoNext->isChecked()); },
+         [this](const Value& v) { AutoNext->setChecked(std::get<bool>(v)); }},
+        {QStringLiteral("Loop"), QStringLiteral("Checked"),
+         [this] { return Value(Loop->isChecked()); },
+         [this](const Value& v) { Loop->setChecked(std::get<bool>(v)); }},
+    });
+    FormStorage1.setStoredProps(
+        {QStringLiteral("ListBox1.Items"), QStringLiteral("FileIndex.Value"),
+         QStringLiteral("MPlayer.FileName"), QStringLiteral("AutoNext.Checked"),
+         QStringLiteral("Loop.Checked")});
+    FormStorage1.onRestorePlacement = [this] { FormStorage1RestorePlacement(); };
+    FormStorage1.onProblem = [this](const QString& message) { showError(message); };
+}
+
+void TForm1::setVisible(bool visible) {
+    if (visible && !restoreRan_) {
+        restoreRan_ = true;
+        guarded([this] { FormStorage1.restore(); });
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        placement_.windowShown();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    guarded([this] { FormStorage1.save(); });
+    event->accept();
+}
+
+void TForm1::FormStorage1RestorePlacement() {
+    commands_->playback.restoreCurrentItem();
 }
 
 void TForm1::createControls() {
@@ -85,11 +142,11 @@ void TForm1::createControls() {
     Panel3->setObjectName(QStringLiteral("Panel3"));
     StopBtn = makeButton(Panel3, "StopBtn", QStringLiteral("Остановить проигрывание файлов"),
                          Glyph::Stop, {7, 48, 265, 25});
-    AutoNext = makeCheckBox(Panel3, "AutoNext",
-                            QStringLiteral("Автоматически переходить на следующий файл"),
-                            {8, 8, 265, 17});
-    Loop = makeCheckBox(Panel3, "Loop", QStringLiteral("Крутить все файлы в цикле"),
-                        {8, 24, 201, 17});
+    AutoNext =
+        makeCheckBox(Panel3, "AutoNext",
+                     QStringLiteral("Автоматически переходить на следующий файл"), {8, 8, 265, 17});
+    Loop =
+        makeCheckBox(Panel3, "Loop", QStringLiteral("Крутить все файлы в цикле"), {8, 24, 201, 17});
     ClearBtn = makeButton(Panel3, "ClearBtn", QStringLiteral("Очистить список"), Glyph::Clear,
                           {8, 80, 113, 25});
     BitBtn1 = makeButton(Panel3, "BitBtn1", QStringLiteral("Добавить в список..."), Glyph::Add,
@@ -168,23 +225,43 @@ void TForm1::BitBtn1Click() {
         commands_->editing.add(chosen);
 }
 
-void TForm1::ClearBtnClick() { commands_->editing.clear(); }
+void TForm1::ClearBtnClick() {
+    commands_->editing.clear();
+}
 
 void TForm1::ListBox1KeyDown(int& key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Delete)
         commands_->editing.deleteSelected();
 }
 
-void TForm1::PlayBtnClick() { commands_->playback.play(); }
-void TForm1::StopBtnClick() { commands_->playback.stop(); }
-void TForm1::ListBox1DblClick() { commands_->playback.doubleClick(); }
-void TForm1::Timer1Timer() { commands_->tracker.tick(); }
-void TForm1::PlayPosChange() { commands_->tracker.seek(); }
+void TForm1::PlayBtnClick() {
+    commands_->playback.play();
+}
+void TForm1::StopBtnClick() {
+    commands_->playback.stop();
+}
+void TForm1::ListBox1DblClick() {
+    commands_->playback.doubleClick();
+}
+void TForm1::Timer1Timer() {
+    commands_->tracker.tick();
+}
+void TForm1::PlayPosChange() {
+    commands_->tracker.seek();
+}
 
-void TForm1::bringPlayButtonToFront() { PlayBtn->raise(); }
-void TForm1::bringStopButtonToFront() { StopBtn->raise(); }
-void TForm1::repaintVideoPanel() { Panel2->repaint(); }
-void TForm1::repaintSlider() { PlayPos->repaint(); }
+void TForm1::bringPlayButtonToFront() {
+    PlayBtn->raise();
+}
+void TForm1::bringStopButtonToFront() {
+    StopBtn->raise();
+}
+void TForm1::repaintVideoPanel() {
+    Panel2->repaint();
+}
+void TForm1::repaintSlider() {
+    PlayPos->repaint();
+}
 
 void TForm1::setTimerEnabled(bool enabled) {
     if (enabled)
@@ -193,6 +270,12 @@ void TForm1::setTimerEnabled(bool enabled) {
         Timer1->stop();
 }
 
-bool TForm1::autoNextChecked() const { return AutoNext->isChecked(); }
-bool TForm1::loopChecked() const { return Loop->isChecked(); }
-void TForm1::clickPlayButton() { PlayBtnClick(); }
+bool TForm1::autoNextChecked() const {
+    return AutoNext->isChecked();
+}
+bool TForm1::loopChecked() const {
+    return Loop->isChecked();
+}
+void TForm1::clickPlayButton() {
+    PlayBtnClick();
+}

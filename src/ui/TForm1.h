@@ -7,11 +7,13 @@
 #include "playlist/FileIndexHolder.h"
 #include "playlist/Playlist.h"
 #include "playlist/PlaylistCommands.h"
+#include "state/FormStorage.h"
 #include "ui/ErrorBox.h"
+#include "ui/FormPlacement.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
+#include <QWidget>
 
 class AbstractMediaPlayer;
 class BevelPanel;
@@ -63,6 +65,10 @@ public:
     void ListBox1DblClick();
     void Timer1Timer();
     void PlayPosChange();
+    void FormStorage1RestorePlacement();
+
+    // Restores the saved state before the window first appears.
+    void setVisible(bool visible) override;
 
     PositionTracker& positionTracker() { return commands_->tracker; }
 
@@ -84,8 +90,13 @@ public:
         }
     }
 
+protected:
+    // Saves the state whenever the window is asked to close; closing is always allowed.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createControls();
+    void publishStoredProperties();
     void bindEvents();
     void showError(const QString& message);
 
@@ -113,4 +124,10 @@ private:
     QString title_;
     ErrorPresenter presentError_;
     std::function<QStringList()> chooseFiles_;
+    FormPlacement placement_;
+    bool restoreRan_ = false;
+
+public:
+    // Restores in the first show, saves in the close and, if no save completed, at destroy.
+    FormStorage FormStorage1;
 };

@@ -1,9 +1,9 @@
 #include "support/XvfbSession.h"
 
-#include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -38,15 +38,24 @@ TEST_F(StartupE2E, WindowShowsItsLayoutFollowsResizesAndEndsOnSigterm) {
     const QRect bounds = x.windowGeometry(window);
     EXPECT_EQ(bounds, QRect(209, 100, 811, 542));
 
-    QImage shot = x.screenshot();
+    // Mapped is not yet painted: wait for the list's white.
+    QImage shot;
+    for (int i = 0; i < 100; ++i) {
+        shot = x.screenshot();
+        if (!shot.isNull() && shot.pixelColor(209 + 700, 100 + 400) == QColor(Qt::white))
+            break;
+        QThread::msleep(100);
+    }
     ASSERT_FALSE(shot.isNull());
     const QColor face = shot.pixelColor(209 + 250, 100 + 250);
     const QColor white(255, 255, 255);
     // The video panel: button face over its whole client area above the slider.
-    EXPECT_GT(countColour(shot, QRect(209 + 10, 100 + 10, 500, 480), face, 2), 500 * 480 * 99 / 100);
+    EXPECT_GT(countColour(shot, QRect(209 + 10, 100 + 10, 500, 480), face, 2),
+              500 * 480 * 99 / 100);
     EXPECT_NE(face, QColor(Qt::black));
     // The list fills the right panel below the button area, white and empty.
-    EXPECT_GT(countColour(shot, QRect(209 + 540, 100 + 120, 260, 400), white, 2), 260 * 400 * 99 / 100);
+    EXPECT_GT(countColour(shot, QRect(209 + 540, 100 + 120, 260, 400), white, 2),
+              260 * 400 * 99 / 100);
     // The button area above it is face-coloured, not list-white.
     EXPECT_LT(countColour(shot, QRect(209 + 535, 100 + 4, 270, 100), white, 2), 270 * 100 / 2);
     // The play button is the one in front: its caption is short, the stop button's is long.
@@ -56,9 +65,8 @@ TEST_F(StartupE2E, WindowShowsItsLayoutFollowsResizesAndEndsOnSigterm) {
 
     // A larger window: the right panel stays 280 wide, the list fills it below 111 pixels of
     // buttons, and the video panel takes the rest.
-    x.run(QStringLiteral("xdotool"),
-          {QStringLiteral("windowsize"), QString::number(window), QStringLiteral("1000"),
-           QStringLiteral("700")});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(window),
+                                      QStringLiteral("1000"), QStringLiteral("700")});
     QRect resized;
     for (int i = 0; i < 100 && resized.width() != 1000; ++i)
         resized = x.windowGeometry(window);
@@ -66,7 +74,8 @@ TEST_F(StartupE2E, WindowShowsItsLayoutFollowsResizesAndEndsOnSigterm) {
     QThread::msleep(300);
     shot = x.screenshot();
     const int panelLeft = 209 + 1000 - 280;
-    EXPECT_GT(countColour(shot, QRect(panelLeft + 4, 100 + 120, 270, 570), white, 2), 270 * 570 * 99 / 100);
+    EXPECT_GT(countColour(shot, QRect(panelLeft + 4, 100 + 120, 270, 570), white, 2),
+              270 * 570 * 99 / 100);
     EXPECT_GT(countColour(shot, QRect(209 + 10, 100 + 10, panelLeft - 209 - 20, 600), face, 2),
               (panelLeft - 229) * 600 * 99 / 100);
     // The video panel's sunken border: darker than the face at its top-left edge.

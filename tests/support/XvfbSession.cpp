@@ -1,9 +1,9 @@
 #include "support/XvfbSession.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <QDeadlineTimer>
+#include <QThread>
 
 XvfbSession::XvfbSession() {
     // -displayfd 1 picks a free display and prints its number on standard output.
@@ -66,11 +66,10 @@ QImage XvfbSession::screenshot() const {
 qulonglong XvfbSession::waitForWindow(const QString& name, int timeoutMs) const {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QStringList ids =
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 name})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList ids = run(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), name})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!ids.isEmpty())
             return ids.last().toULongLong();
         QThread::msleep(50);
@@ -79,9 +78,9 @@ qulonglong XvfbSession::waitForWindow(const QString& name, int timeoutMs) const 
 }
 
 QRect XvfbSession::windowGeometry(qulonglong window) const {
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                             QString::number(window)});
+    const QString out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                        QStringLiteral("--shell"), QString::number(window)});
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
@@ -98,7 +97,9 @@ QRect XvfbSession::windowGeometry(qulonglong window) const {
     return {x, y, w, h};
 }
 
-QString tarnwickBinary() { return QString::fromLocal8Bit(qgetenv("TARNWICK_BINARY")); }
+QString tarnwickBinary() {
+    return QString::fromLocal8Bit(qgetenv("TARNWICK_BINARY"));
+}
 
 AppProcess::AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args) {
     QProcessEnvironment env = x.environment();
@@ -128,10 +129,13 @@ int AppProcess::terminate(int signal, int timeoutMs) {
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
-QString AppProcess::output() const { return log_; }
+QString AppProcess::output() const {
+    return log_;
+}
 
 bool nearColour(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 // An X server of the test's own (Xvfb, 1280x1024x24, no window manager) for end-to-end tests.
 class XvfbSession {

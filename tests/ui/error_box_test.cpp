@@ -3,12 +3,12 @@
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersAboveIt) {
 
 TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
     const std::pair<QString, QString> cases[] = {
-        {"/usr/bin/tarnwick", "tarnwick"},  {"/opt/Tarnwick.exe", "Tarnwick"},
-        {"/opt/TARNWICK.EXE", "Tarnwick"},  {"C:/x/TarnWick.v2.exe", "Tarnwick"},
-        {"/a.b/PLAYER", "Player"},          {".hidden", ""},
+        {"/usr/bin/tarnwick", "tarnwick"}, {"/opt/Tarnwick.exe", "Tarnwick"},
+        {"/opt/TARNWICK.EXE", "Tarnwick"}, {"C:/x/TarnWick.v2.exe", "Tarnwick"},
+        {"/a.b/PLAYER", "Player"},         {".hidden", ""},
     };
     for (const auto& [path, title] : cases)
         EXPECT_EQ(applicationTitle(path), title) << path.toStdString();

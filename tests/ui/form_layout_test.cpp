@@ -4,10 +4,10 @@
 #include "ui/PositionSlider.h"
 #include "ui/TForm1.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+// A property of a component on the form that the saved state may store, by its published name.
+// Its value is a string list (stored in a section of its own), an integer, a string or a Boolean.
+struct StoredProperty {
+    using Value = std::variant<QStringList, int, QString, bool>;
+
+    QString component;
+    QString property;
+    std::function<Value()> get;
+    std::function<void(const Value&)> set;
+
+    // The value name: component, "_", property.
+    QString valueName() const { return component + QLatin1Char('_') + property; }
+};
