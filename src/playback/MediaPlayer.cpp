@@ -203,6 +203,9 @@ void MediaPlayer::Open() {
     const bool answered =
         waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
     if (!answered || load_.ended) {
+        // mpv hands out log messages only once its event queue is empty: those that explain the
+        // end are still waiting behind it.
+        drainEvents();
         const QString message =
             answered ? loadFailure(quoted)
                      : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
@@ -250,10 +253,18 @@ QString MediaPlayer::loadFailure(const QString& quoted) const {
 }
 
 void MediaPlayer::abandonLoad() {
-    // stop also drops whatever a playlist or a folder would have queued after it.
+    // stop also drops whatever a playlist would have queued after it. A load stopped before it
+    // started never ends: mpv is then idle at once.
     const char* args[] = {mpvname::Stop, nullptr};
     mpv_command(mpv_.get(), args);
-    waitUntil([this] { return load_.ended; }, kWaitTimeoutMs);
+    waitUntil(
+        [this] {
+            int idle = 0;
+            return load_.ended || (mpv_get_property(mpv_.get(), mpvname::IdleActive,
+                                                    MPV_FORMAT_FLAG, &idle) >= 0 &&
+                                   idle);
+        },
+        kWaitTimeoutMs);
     load_ = Load{};
 }
 

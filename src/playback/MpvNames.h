@@ -28,6 +28,7 @@ inline constexpr const char* Pause = "pause";
 inline constexpr const char* Duration = "duration";
 inline constexpr const char* TimePos = "time-pos";
 inline constexpr const char* EofReached = "eof-reached";
+inline constexpr const char* IdleActive = "idle-active";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
