@@ -158,8 +158,11 @@ void MediaPlayer::requireOpen() const {
 void MediaPlayer::applyOutputs() {
     mpv_handle* h = mpv_.get();
     // Without a window mpv would open one of its own: video then goes nowhere instead.
-    const QByteArray videoOutput =
-        display_ != 0 ? options_.videoOutput.toUtf8() : QByteArray(mpvname::NullOutput);
+    QByteArray videoOutput = options_.videoOutput.toUtf8();
+    if (display_ == 0)
+        videoOutput = mpvname::NullOutput;
+    else if (videoOutput.isEmpty())
+        videoOutput = mpvname::EmbeddableVideoOutputs;
     if (videoOutput != appliedVideoOutput_) {
         mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
         appliedVideoOutput_ = videoOutput;

@@ -42,6 +42,9 @@ inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
 inline constexpr const char* NullOutput = "null";
+// mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
+// a window of its own when the others fail, as under Xvfb).
+inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
 
 // Log messages at this level and above are kept to explain a failed open.
 inline constexpr const char* LogLevel = "error";
