@@ -50,7 +50,7 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         paint(window, Qt::blue);
         paint(panel, Qt::green);
-        window.setGeometry(100, 100, 480, 360);
+        window.setGeometry(60, 60, 480, 360);
         panel.setGeometry(40, 40, 320, 240);
         panel.setAttribute(Qt::WA_NativeWindow);
         window.show();
