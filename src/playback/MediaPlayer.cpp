@@ -56,8 +56,10 @@ MediaPlayer::MediaPlayer(const MediaPlayerOptions& options, QObject* parent)
     mpv_handle* h = mpv_.get();
     for (const char* name :
          {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
-          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal})
+          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
         setOption(h, name, n::No);
+    // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
+    // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
         setOption(h, name, n::Yes);
     appliedVideoOutput_ = options_.videoOutput.toUtf8();
@@ -232,10 +234,11 @@ QString MediaPlayer::loadFailure(const QString& quoted) const {
     // The file may be fine: what is missing is a way to show or sound it. mpv ends even a file
     // with sound when the video output fails, with a generic error.
     const QString log = load_.log.join(QLatin1Char('\n'));
-    if (log.contains(QLatin1String("video_out")) || log.contains(QLatin1String("video chain")))
+    if (log.contains(QLatin1String(mpvname::LogVideoOutputFailed)) ||
+        log.contains(QLatin1String(mpvname::LogVideoChainFailed)))
         return QStringLiteral("The video output could not start, so %1 cannot be shown")
             .arg(quoted);
-    if (log.contains(QLatin1String("audio device")))
+    if (log.contains(QLatin1String(mpvname::LogAudioOutputFailed)))
         return QStringLiteral("The audio output could not start, so %1 cannot be played")
             .arg(quoted);
     switch (load_.endError) {
@@ -392,9 +395,8 @@ void MediaPlayer::seekTo(int ms) {
 
 void MediaPlayer::setPosition(int ms) {
     requireOpen();
-    const bool wasPlaying = Mode() == MediaMode::Playing;
-    if (wasPlaying)
-        setPaused(true);
+    // Also when stopped: at the end of a file mpv is not paused, and a seek would play on.
+    setPaused(true);
     if (mode_ != MediaMode::Paused)
         mode_ = MediaMode::Stopped;
     seekTo(std::clamp(ms, 0, lengthOrZero()));

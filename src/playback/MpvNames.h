@@ -13,6 +13,7 @@ inline constexpr const char* InputVoKeyboard = "input-vo-keyboard";
 inline constexpr const char* InputCursor = "input-cursor";
 inline constexpr const char* Idle = "idle";
 inline constexpr const char* KeepOpen = "keep-open";
+inline constexpr const char* KeepOpenPause = "keep-open-pause";
 inline constexpr const char* ForceWindow = "force-window";
 inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
@@ -46,7 +47,11 @@ inline constexpr const char* NullOutput = "null";
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
 
-// Log messages at this level and above are kept to explain a failed open.
+// Log messages at this level and above are kept to explain a failed open, and the words in them
+// that tell a failed output from a broken file.
 inline constexpr const char* LogLevel = "error";
+inline constexpr const char* LogVideoOutputFailed = "video_out";
+inline constexpr const char* LogVideoChainFailed = "video chain";
+inline constexpr const char* LogAudioOutputFailed = "audio device";
 
 } // namespace mpvname
