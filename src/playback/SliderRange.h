@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <QObject>
+#include <functional>
 
 // The position slider's value and range, without the widget. (Placeholder.)
 class SliderRange : public QObject {

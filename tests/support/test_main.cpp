@@ -1,6 +1,6 @@
+#include <QApplication>
 #include <clocale>
 #include <gtest/gtest.h>
-#include <QApplication>
 
 int main(int argc, char** argv) {
     // A QApplication without a display aborts, so tests default to the offscreen platform.
