@@ -56,8 +56,10 @@ MediaPlayer::MediaPlayer(const MediaPlayerOptions& options, QObject* parent)
     mpv_handle* h = mpv_.get();
     for (const char* name :
          {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
-          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal})
+          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
         setOption(h, name, n::No);
+    // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
+    // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
         setOption(h, name, n::Yes);
     appliedVideoOutput_ = options_.videoOutput.toUtf8();
@@ -158,8 +160,11 @@ void MediaPlayer::requireOpen() const {
 void MediaPlayer::applyOutputs() {
     mpv_handle* h = mpv_.get();
     // Without a window mpv would open one of its own: video then goes nowhere instead.
-    const QByteArray videoOutput =
-        display_ != 0 ? options_.videoOutput.toUtf8() : QByteArray(mpvname::NullOutput);
+    QByteArray videoOutput = options_.videoOutput.toUtf8();
+    if (display_ == 0)
+        videoOutput = mpvname::NullOutput;
+    else if (videoOutput.isEmpty())
+        videoOutput = mpvname::EmbeddableVideoOutputs;
     if (videoOutput != appliedVideoOutput_) {
         mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
         appliedVideoOutput_ = videoOutput;
@@ -203,6 +208,9 @@ void MediaPlayer::Open() {
     const bool answered =
         waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
     if (!answered || load_.ended) {
+        // mpv hands out log messages only once its event queue is empty: those that explain the
+        // end are still waiting behind it.
+        drainEvents();
         const QString message =
             answered ? loadFailure(quoted)
                      : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
@@ -226,10 +234,11 @@ QString MediaPlayer::loadFailure(const QString& quoted) const {
     // The file may be fine: what is missing is a way to show or sound it. mpv ends even a file
     // with sound when the video output fails, with a generic error.
     const QString log = load_.log.join(QLatin1Char('\n'));
-    if (log.contains(QLatin1String("video_out")) || log.contains(QLatin1String("video chain")))
+    if (log.contains(QLatin1String(mpvname::LogVideoOutputFailed)) ||
+        log.contains(QLatin1String(mpvname::LogVideoChainFailed)))
         return QStringLiteral("The video output could not start, so %1 cannot be shown")
             .arg(quoted);
-    if (log.contains(QLatin1String("audio device")))
+    if (log.contains(QLatin1String(mpvname::LogAudioOutputFailed)))
         return QStringLiteral("The audio output could not start, so %1 cannot be played")
             .arg(quoted);
     switch (load_.endError) {
@@ -250,10 +259,18 @@ QString MediaPlayer::loadFailure(const QString& quoted) const {
 }
 
 void MediaPlayer::abandonLoad() {
-    // stop also drops whatever a playlist or a folder would have queued after it.
+    // stop also drops whatever a playlist would have queued after it. A load stopped before it
+    // started never ends: mpv is then idle at once.
     const char* args[] = {mpvname::Stop, nullptr};
     mpv_command(mpv_.get(), args);
-    waitUntil([this] { return load_.ended; }, kWaitTimeoutMs);
+    waitUntil(
+        [this] {
+            int idle = 0;
+            return load_.ended || (mpv_get_property(mpv_.get(), mpvname::IdleActive,
+                                                    MPV_FORMAT_FLAG, &idle) >= 0 &&
+                                   idle);
+        },
+        kWaitTimeoutMs);
     load_ = Load{};
 }
 
@@ -378,9 +395,8 @@ void MediaPlayer::seekTo(int ms) {
 
 void MediaPlayer::setPosition(int ms) {
     requireOpen();
-    const bool wasPlaying = Mode() == MediaMode::Playing;
-    if (wasPlaying)
-        setPaused(true);
+    // Also when stopped: at the end of a file mpv is not paused, and a seek would play on.
+    setPaused(true);
     if (mode_ != MediaMode::Paused)
         mode_ = MediaMode::Stopped;
     seekTo(std::clamp(ms, 0, lengthOrZero()));

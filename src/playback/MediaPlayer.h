@@ -12,7 +12,8 @@
 struct mpv_handle;
 struct mpv_event;
 
-// Outputs for the engine; empty leaves the choice to mpv. Headless tests use "null" for both.
+// Outputs for the engine; empty leaves the choice to mpv, among the video outputs that can draw
+// into the display window. Headless tests use "null" for both.
 struct MediaPlayerOptions {
     QString videoOutput;
     QString audioOutput;

@@ -13,6 +13,7 @@ inline constexpr const char* InputVoKeyboard = "input-vo-keyboard";
 inline constexpr const char* InputCursor = "input-cursor";
 inline constexpr const char* Idle = "idle";
 inline constexpr const char* KeepOpen = "keep-open";
+inline constexpr const char* KeepOpenPause = "keep-open-pause";
 inline constexpr const char* ForceWindow = "force-window";
 inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
@@ -28,6 +29,7 @@ inline constexpr const char* Pause = "pause";
 inline constexpr const char* Duration = "duration";
 inline constexpr const char* TimePos = "time-pos";
 inline constexpr const char* EofReached = "eof-reached";
+inline constexpr const char* IdleActive = "idle-active";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
@@ -41,8 +43,15 @@ inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
 inline constexpr const char* NullOutput = "null";
+// mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
+// a window of its own when the others fail, as under Xvfb).
+inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
 
-// Log messages at this level and above are kept to explain a failed open.
+// Log messages at this level and above are kept to explain a failed open, and the words in them
+// that tell a failed output from a broken file.
 inline constexpr const char* LogLevel = "error";
+inline constexpr const char* LogVideoOutputFailed = "video_out";
+inline constexpr const char* LogVideoChainFailed = "video chain";
+inline constexpr const char* LogAudioOutputFailed = "audio device";
 
 } // namespace mpvname

@@ -3,7 +3,7 @@
 #include "playback/AbstractMediaPlayer.h"
 #include "playback/MediaPlayer.h"
 #include "support/FakeMediaPlayer.h"
-#include "support/QtPrinting.h"
+#include "support/TestPrinting.h"
 #include "support/TestClips.h"
 
 #include <functional>

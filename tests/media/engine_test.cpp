@@ -70,6 +70,14 @@ TEST_F(Engine, AnAudioOnlyFileEndsStoppedAtItsLength) {
     rig.runToEnd();
     EXPECT_EQ(rig.player().Mode(), MediaMode::Stopped);
     EXPECT_EQ(rig.player().Position(), rig.player().Length());
+    // Moved back from the end it stays put until played.
+    rig.player().setPosition(500);
+    rig.pass(1800);
+    rig.player().Play();
+    rig.pass(300);
+    EXPECT_EQ(rig.player().Mode(), MediaMode::Playing);
+    EXPECT_GT(rig.player().Position(), 500);
+    EXPECT_LT(rig.player().Position(), 1500);
 }
 
 TEST_F(Engine, OpenFailuresSayWhatIsWrongWithTheFile) {

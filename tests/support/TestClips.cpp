@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <QFile>
 #include <QProcess>
+#include <vector>
 
 namespace {
 
@@ -23,13 +25,25 @@ QStringList audioSource() {
 
 } // namespace
 
-bool TestClips::ffmpeg(const QStringList& args) {
-    QProcess process;
+namespace {
+
+void startFfmpeg(QProcess& process, const QStringList& args) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("ffmpeg"),
                   QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
+}
+
+bool succeeded(QProcess& process) {
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
+}
+
+} // namespace
+
+bool TestClips::ffmpeg(const QStringList& args) {
+    QProcess process;
+    startFfmpeg(process, args);
+    return succeeded(process);
 }
 
 TestClips::TestClips() {
@@ -48,9 +62,16 @@ TestClips::TestClips() {
         {kAudioOnly, audioSource()},
         {kRed, videoSource(QStringLiteral("color=c=red")) + mpeg1},
     };
+    // All at once: most of each run is ffmpeg starting up.
+    std::vector<std::unique_ptr<QProcess>> processes;
     for (const Clip& clip : clips) {
-        if (!ffmpeg(clip.args + QStringList{path(QString::fromLatin1(clip.name))})) {
-            std::fprintf(stderr, "ffmpeg could not make %s\n", clip.name);
+        processes.push_back(std::make_unique<QProcess>());
+        startFfmpeg(*processes.back(),
+                    clip.args + QStringList{path(QString::fromLatin1(clip.name))});
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        if (!succeeded(*processes[i])) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", clips[i].name);
             std::abort();
         }
     }

@@ -1,0 +1,121 @@
+// Video drawn into a native child window, checked on the screen of an Xvfb.
+#include "playback/MediaPlayer.h"
+#include "support/TestClips.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+QImage grabScreen() {
+    QProcess import;
+    import.start(QStringLiteral("/usr/bin/import"), {"-window", "root", "png:-"});
+    if (!import.waitForFinished(10000) || import.exitCode() != 0)
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+bool isRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isGreen(QRgb c) {
+    return qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60;
+}
+
+int countRed(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            count += isRed(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+void paint(QWidget& widget, Qt::GlobalColor color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, color);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// A window with a green native panel in it, as the main window holds the video panel.
+class VideoPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        paint(window, Qt::blue);
+        paint(panel, Qt::green);
+        window.setGeometry(60, 60, 480, 360);
+        panel.setGeometry(40, 40, 320, 240);
+        panel.setAttribute(Qt::WA_NativeWindow);
+        window.show();
+        ASSERT_TRUE(screenShows([this](const QImage& s) {
+            return isGreen(s.pixel(panelCentre()));
+        })) << "the panel never showed";
+    }
+
+    QPoint panelCentre() const { return panel.mapToGlobal(panel.rect().center()); }
+    QPoint besideThePanel() const { return window.mapToGlobal(QPoint(20, 20)); }
+
+    // Runs the event loop until a screenshot passes the check (true) or 5 s are over.
+    bool screenShows(const std::function<bool(const QImage&)>& check) {
+        const QDeadlineTimer deadline(5000);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QImage shot = grabScreen();
+            if (!shot.isNull() && check(shot))
+                return true;
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    void open(const char* clip, quintptr display) {
+        player.setDisplay(display);
+        player.setFileName(TestClips::shared().path(clip));
+        player.Open();
+    }
+
+    QWidget window;
+    QWidget panel{&window};
+    // Destroyed before the panel it draws into.
+    MediaPlayer player{MediaPlayerOptions{QString(), "null"}};
+};
+
+TEST_F(VideoPanel, VideoIsDrawnInsideThePanel) {
+    open(TestClips::kRed, panel.winId());
+    EXPECT_TRUE(screenShows([this](const QImage& s) { return isRed(s.pixel(panelCentre())); }))
+        << "the picture never showed in the panel";
+    const QImage shot = grabScreen();
+    EXPECT_FALSE(isRed(shot.pixel(besideThePanel())));
+    // Closing takes the picture away again.
+    player.Close();
+    EXPECT_TRUE(screenShows([this](const QImage& s) { return isGreen(s.pixel(panelCentre())); }));
+}
+
+TEST_F(VideoPanel, SoundAloneLeavesThePanelAlone) {
+    open(TestClips::kAudioOnly, panel.winId());
+    player.Play();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    const QImage shot = grabScreen();
+    EXPECT_TRUE(isGreen(shot.pixel(panelCentre())));
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+}
+
+TEST_F(VideoPanel, WithoutADisplayVideoGoesNowhere) {
+    open(TestClips::kRed, 0);
+    player.Play();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    // No window of mpv's own anywhere on the screen.
+    EXPECT_EQ(countRed(grabScreen()), 0);
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+}
+
+} // namespace
