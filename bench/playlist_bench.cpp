@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -50,11 +51,13 @@ protected:
     }
 };
 
-// The list alone, or bound to a shown QListView; `settle` lets the view lay out and paint.
+// The list, prepared, then alone or bound to a shown QListView; `settle` lets the view lay
+// out and paint.
 class Fixture {
 public:
-    explicit Fixture(bool withView) {
+    Fixture(bool withView, const std::function<void(Playlist&)>& prepare) {
         list.setItems(basePaths());
+        prepare(list);
         if (!withView)
             return;
         view = std::make_unique<QListView>();
@@ -68,10 +71,13 @@ public:
         view->show();
         settle();
     }
-    // Delivers the posted layout and update requests: one layout, one paint.
+    // One layout and one paint now, rather than whenever the platform asks for the update;
+    // then whatever else was posted.
     void settle() {
-        if (view)
-            QApplication::processEvents();
+        if (!view)
+            return;
+        view->viewport()->repaint();
+        QApplication::processEvents();
     }
 
     Playlist list;
@@ -79,78 +85,82 @@ public:
     std::unique_ptr<QListView> view;
 };
 
-// Times `run` (and the view's layout and paint after it) alone, after `prepare`.
-void timeEach(benchmark::State& state, const std::function<void(Fixture&)>& prepare,
-              const std::function<void(Fixture&)>& run) {
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Times `run` (and the view's layout and paint after it) alone, after `prepare`. The time is
+// the thread's CPU time, which other processes on a shared machine do not inflate; the wall
+// time is reported beside it.
+void timeEach(benchmark::State& state, const std::function<void(Playlist&)>& prepare,
+              const std::function<void(Playlist&)>& run) {
     const bool withView = state.range(0) != 0;
     int paints = 0;
+    double wall = 0;
     for (auto _ : state) {
-        Fixture fixture(withView);
-        prepare(fixture);
-        fixture.settle();
+        Fixture fixture(withView, prepare);
         const int paintsBefore = fixture.counter.paints;
         const auto start = std::chrono::steady_clock::now();
-        run(fixture);
+        const double cpuStart = threadSeconds();
+        run(fixture.list);
         fixture.settle();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(threadSeconds() - cpuStart);
+        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
         paints += fixture.counter.paints - paintsBefore;
     }
+    state.counters["wall_ms"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
     state.SetLabel(withView ? "QListView" : "list");
     if (withView)
         state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
+void selectEveryOtherRow(Playlist& list) {
+    list.selectionModel()->select(everyOtherRow(list), QItemSelectionModel::Select);
+}
+
 void BM_Fill(benchmark::State& state) {
     timeEach(
-        state, [](Fixture& f) { f.list.Clear(); },
-        [](Fixture& f) { f.list.setItems(basePaths()); });
+        state, [](Playlist& list) { list.Clear(); },
+        [](Playlist& list) { list.setItems(basePaths()); });
 }
 
 void BM_Append10k(benchmark::State& state) {
     static const QStringList more = paths(10000, Items);
     timeEach(
-        state, [](Fixture&) {}, [](Fixture& f) { f.list.AddStrings(more); });
+        state, [](Playlist&) {}, [](Playlist& list) { list.AddStrings(more); });
 }
 
 void BM_DeleteSelected50kScattered(benchmark::State& state) {
     timeEach(
         state,
-        [](Fixture& f) {
-            f.list.selectionModel()->select(everyOtherRow(f.list), QItemSelectionModel::Select);
-            f.list.setItemIndex(Items / 2);
+        [](Playlist& list) {
+            selectEveryOtherRow(list);
+            list.setItemIndex(Items / 2);
         },
-        [](Fixture& f) { f.list.DeleteSelected(); });
+        [](Playlist& list) { list.DeleteSelected(); });
 }
 
 void BM_SelectAll(benchmark::State& state) {
     timeEach(
-        state, [](Fixture&) {}, [](Fixture& f) { f.list.setSelected(-1, true); });
+        state, [](Playlist&) {}, [](Playlist& list) { list.setSelected(-1, true); });
 }
 
 void BM_SelectAllFromScattered(benchmark::State& state) {
-    timeEach(
-        state,
-        [](Fixture& f) {
-            f.list.selectionModel()->select(everyOtherRow(f.list), QItemSelectionModel::Select);
-        },
-        [](Fixture& f) { f.list.setSelected(-1, true); });
+    timeEach(state, selectEveryOtherRow, [](Playlist& list) { list.setSelected(-1, true); });
 }
 
 // The first count after a change rebuilds the ranges; then every Selected(i) of the list.
 void BM_SelCountAndSelectedScattered(benchmark::State& state) {
-    timeEach(
-        state,
-        [](Fixture& f) {
-            f.list.selectionModel()->select(everyOtherRow(f.list), QItemSelectionModel::Select);
-        },
-        [](Fixture& f) {
-            int selected = f.list.SelCount();
-            for (int i = 0; i < f.list.Count(); ++i)
-                selected -= f.list.Selected(i);
-            if (selected != 0)
-                std::abort();
-        });
+    timeEach(state, selectEveryOtherRow, [](Playlist& list) {
+        int selected = list.SelCount();
+        for (int i = 0; i < list.Count(); ++i)
+            selected -= list.Selected(i);
+        if (selected != 0)
+            std::abort();
+    });
 }
 
 std::size_t heapInUse() {
@@ -187,8 +197,9 @@ void BM_Memory(benchmark::State& state) {
 
 } // namespace
 
+// Fixed iterations: building a fixture costs far more than most of the timed steps.
 #define TARNWICK_BENCH_BOTH(name)                                                                  \
-    BENCHMARK(name)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    BENCHMARK(name)->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond)
 
 TARNWICK_BENCH_BOTH(BM_Fill);
 TARNWICK_BENCH_BOTH(BM_Append10k);

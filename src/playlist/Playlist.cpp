@@ -128,19 +128,18 @@ bool Playlist::Selected(int index) const {
 
 void Playlist::setSelected(int index, bool selected) {
     if (index == -1) {
-        const int count = SelCount();
-        if (selected && count < Count()) {
+        if (!selected) {
+            selection_.clearSelection();
+        } else if (Count() > 0) {
             // Clearing first keeps this linear: Qt would compare old and new ranges pairwise.
             // The clearing goes unannounced, as "all selected" covers every row anyway; views
             // spend time on every range a change names.
-            if (count > 0) {
+            if (selection_.hasSelection()) {
                 const QSignalBlocker quiet(&selection_);
                 selection_.clearSelection();
             }
             selection_.select(QItemSelection(model_.index(0), model_.index(Count() - 1)),
                               QItemSelectionModel::Select);
-        } else if (!selected && count > 0) {
-            selection_.clearSelection();
         }
         return;
     }
