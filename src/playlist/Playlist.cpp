@@ -1,9 +1,17 @@
 #include "playlist/Playlist.h"
 #include "common/Exception.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+
+QModelIndex PlaylistModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= items_.size() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, 0);
+}
 
 int PlaylistModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -120,14 +128,19 @@ bool Playlist::Selected(int index) const {
 
 void Playlist::setSelected(int index, bool selected) {
     if (index == -1) {
-        const int count = SelCount();
-        // Qt compares the old and the new ranges pairwise, which is quadratic for a scattered
-        // selection; clearing first keeps both steps linear.
-        if (count > 0 && (!selected || count < Count()))
+        if (!selected) {
             selection_.clearSelection();
-        if (selected && count < Count() && Count() > 0)
+        } else if (Count() > 0) {
+            // Clearing first keeps this linear: Qt would compare old and new ranges pairwise.
+            // The clearing goes unannounced, as "all selected" covers every row anyway; views
+            // spend time on every range a change names.
+            if (selection_.hasSelection()) {
+                const QSignalBlocker quiet(&selection_);
+                selection_.clearSelection();
+            }
             selection_.select(QItemSelection(model_.index(0), model_.index(Count() - 1)),
                               QItemSelectionModel::Select);
+        }
         return;
     }
     if (index < 0 || index >= Count())

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 SelectedRows::SelectedRows(std::vector<RowRange> ranges) {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    // Selection models mostly hand their ranges over in order already.
+    const auto byFirst = [](const RowRange& a, const RowRange& b) { return a.first < b.first; };
+    if (!std::is_sorted(ranges.begin(), ranges.end(), byFirst))
+        std::sort(ranges.begin(), ranges.end(), byFirst);
     for (const RowRange& range : ranges) {
         if (range.last < range.first)
             continue;

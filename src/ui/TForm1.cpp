@@ -137,6 +137,8 @@ void TForm1::createControls() {
     ListBox1 = new ListBox(Panel1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setModel(Items.model());
+    // The list's own selection model replaces the one the view made for itself.
+    std::unique_ptr<QItemSelectionModel> viewsOwn(ListBox1->selectionModel());
     ListBox1->setSelectionModel(Items.selectionModel());
     Panel3 = new BevelPanel(false, Panel1);
     Panel3->setObjectName(QStringLiteral("Panel3"));

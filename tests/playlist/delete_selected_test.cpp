@@ -52,6 +52,10 @@ struct DeleteCase {
     int expectedFocus;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeleteSelected : public testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeleteSelected, MatchesTheNaiveDeletionAndPlacesTheFocus) {

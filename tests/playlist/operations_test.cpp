@@ -32,6 +32,10 @@ struct OutOfBoundsCase {
     const char* message;
 };
 
+void PrintTo(const OutOfBoundsCase& c, std::ostream* os) {
+    *os << "op " << static_cast<int>(c.op) << ", count " << c.count << ", index " << c.index;
+}
+
 class OutOfBounds : public testing::TestWithParam<OutOfBoundsCase> {};
 
 TEST_P(OutOfBounds, RaisesTheListsErrorAndChangesNothing) {
