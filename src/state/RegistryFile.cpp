@@ -92,6 +92,7 @@ RegistrySnapshot RegistryFile::load() {
     RegistryParse parse = RegistryReader::read(read.bytes);
     if (parse.isExport()) {
         snapshot.root = std::move(parse.root);
+        snapshot.bytes = read.bytes;
         return snapshot;
     }
     // Another copy may be replacing the file this moment: look again under the lock.
@@ -106,6 +107,7 @@ RegistrySnapshot RegistryFile::parseLocked(const Read& read) {
     RegistryParse parse = RegistryReader::read(read.bytes);
     if (parse.isExport()) {
         snapshot.root = std::move(parse.root);
+        snapshot.bytes = read.bytes;
     } else {
         snapshot.damage = parse.error;
         snapshot.movedAsideTo = moveAside();
@@ -113,12 +115,21 @@ RegistrySnapshot RegistryFile::parseLocked(const Read& read) {
     return snapshot;
 }
 
-RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change) {
+RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change,
+                                      std::optional<RegistryDraft> draft) {
     createFolder();
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
-    RegistrySnapshot snapshot = parseLocked(readFile());
+    const Read fresh = readFile();
+    if (draft && draft->basis.has_value() == fresh.exists &&
+        (!fresh.exists || *draft->basis == fresh.bytes)) {
+        RegistrySnapshot snapshot{nullptr, RegistryWriter::write(draft->tree), {}, {}};
+        writeFile(*snapshot.bytes);
+        return snapshot;
+    }
+    RegistrySnapshot snapshot = parseLocked(fresh);
     change(*snapshot.root);
-    writeFile(RegistryWriter::write(*snapshot.root));
+    snapshot.bytes = RegistryWriter::write(*snapshot.root);
+    writeFile(*snapshot.bytes);
     return snapshot;
 }
 

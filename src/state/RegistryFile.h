@@ -5,14 +5,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
-// The tree one read of the file gave, and what became of a file that was not a registry export.
+// The tree one read or write of the file gave, and what became of a file that was not a
+// registry export.
 struct RegistrySnapshot {
     std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
-    QString movedAsideTo; // where a damaged file went; empty when none was found
-    QString damage;       // why that file was not taken as a registry export
+    std::optional<QByteArray> bytes; // what the file holds now; nothing when there is no file
+    QString movedAsideTo;            // where a damaged file went; empty when none was found
+    QString damage;                  // why that file was not taken as a registry export
+};
+
+// A tree already edited from a known state of the file: when the file still holds exactly
+// those bytes, the tree is the transaction's result and need not be built again.
+struct RegistryDraft {
+    const std::optional<QByteArray>& basis;
+    const RegistryKey& tree;
 };
 
 // The file that holds the keys. Reading never changes it, except that a file that is not a
@@ -30,8 +40,10 @@ public:
     // The file as it is now; a missing file or folder gives an empty tree.
     RegistrySnapshot load();
     // Takes the lock, reads the file afresh, lets change() edit the tree, and replaces the file
-    // with the result. On failure the old file stays as it was.
-    RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change);
+    // with the result. On failure the old file stays as it was. When the file is still the
+    // draft's basis, the draft's tree is written instead and the snapshot's root is null.
+    RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change,
+                            std::optional<RegistryDraft> draft = std::nullopt);
 
 private:
     struct Read {

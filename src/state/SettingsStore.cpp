@@ -49,8 +49,11 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
     keyPath_ = QStringList{currentUser} + *path;
     try {
         adopt(file_.load());
-        if (!root_->find(keyPath_))
-            adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); }));
+        if (!root_->find(keyPath_)) {
+            root_->create(keyPath_);
+            adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); },
+                               RegistryDraft{basis_, *root_}));
+        }
     } catch (const ERegistryException& error) {
         if (problem_.isEmpty())
             problem_ = error.message();
@@ -59,9 +62,12 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
 }
 
 void SettingsStore::adopt(RegistrySnapshot snapshot) {
-    root_ = std::move(snapshot.root);
+    if (snapshot.root)
+        root_ = std::move(snapshot.root);
+    basis_ = std::move(snapshot.bytes);
     key_ = root_->find(keyPath_);
     cursor_.forget();
+    readKey_ = nullptr;
     if (snapshot.movedAsideTo.isEmpty())
         return;
     movedAsideTo_ = snapshot.movedAsideTo;
@@ -84,8 +90,13 @@ std::optional<QStringList> SettingsStore::sectionPath(const QString& section) {
 
 std::optional<QString> SettingsStore::readString(const QString& section,
                                                  const QString& name) const {
-    const auto path = sectionPath(section);
-    const RegistryKey* key = path ? key_->find(*path) : nullptr;
+    const RegistryKey* key = readKey_;
+    if (!key || section != readSection_) {
+        const auto path = sectionPath(section);
+        key = path ? key_->find(*path) : nullptr;
+        readKey_ = key;
+        readSection_ = section;
+    }
     const RegistryValue* value = key ? key->value(name) : nullptr;
     if (!value)
         return std::nullopt;
@@ -114,17 +125,20 @@ void SettingsStore::eraseSection(const QString& section) {
         return;
     changes_.push_back(Change{*path, {}, std::nullopt});
     apply(*key_, cursor_, changes_.back());
+    readKey_ = nullptr;
 }
 
 void SettingsStore::commit() {
     if (changes_.empty())
         return;
-    adopt(file_.update([this](RegistryKey& root) {
-        RegistryKey& key = root.create(keyPath_);
-        SectionCursor cursor;
-        for (const Change& change : changes_)
-            apply(key, cursor, change);
-    }));
+    adopt(file_.update(
+        [this](RegistryKey& root) {
+            RegistryKey& key = root.create(keyPath_);
+            SectionCursor cursor;
+            for (const Change& change : changes_)
+                apply(key, cursor, change);
+        },
+        RegistryDraft{basis_, *root_}));
     changes_.clear();
 }
 

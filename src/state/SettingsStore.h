@@ -75,11 +75,15 @@ private:
     RegistryFile file_;
     QStringList keyPath_; // from the hive down
     std::unique_ptr<RegistryKey> root_;
+    std::optional<QByteArray> basis_; // the file root_ was read from, before changes_
     RegistryKey* key_ = nullptr;
     std::vector<Change> changes_;
     SectionCursor cursor_;
     QString lastSection_;
     std::optional<QStringList> lastSectionPath_;
+    // The section of the last read that found one; thousands of reads go to the same section.
+    mutable QString readSection_;
+    mutable const RegistryKey* readKey_ = nullptr;
     QString movedAsideTo_;
     QString problem_;
 };
