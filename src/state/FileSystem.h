@@ -17,6 +17,7 @@ public:
     virtual int changeMode(int fd, mode_t mode);
     virtual int lockFile(int fd, int operation);
     virtual int statPath(const char* path, struct stat* info);
+    virtual int statFile(int fd, struct stat* info);
     virtual int makeDirectory(const char* path, mode_t mode);
     virtual int renameFile(const char* from, const char* to);
     virtual int removeFile(const char* path);

@@ -9,19 +9,37 @@
 #include <QByteArray>
 #include <QString>
 
+// One state of the file: whether it is there, its bytes, and what the system tells of it. Every
+// save replaces the file by a new one, so a file with the same device, inode, size and change
+// times to the nanosecond holds the same bytes, as long as those times were already in the past
+// when it was read: file systems stamp times from a clock that ticks every few milliseconds, so
+// a change made within the same tick would leave them alone.
+struct RegistryFileVersion {
+    bool exists = false;
+    QByteArray bytes;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool timesTell = false; // fine-grained times, already settled when read
+
+    bool sameFileAs(const RegistryFileVersion& other) const;
+};
+
 // The tree one read or write of the file gave, and what became of a file that was not a
 // registry export.
 struct RegistrySnapshot {
     std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
-    std::optional<QByteArray> bytes; // what the file holds now; nothing when there is no file
-    QString movedAsideTo;            // where a damaged file went; empty when none was found
-    QString damage;                  // why that file was not taken as a registry export
+    RegistryFileVersion version; // the file the tree stands for
+    QString movedAsideTo;        // where a damaged file went; empty when none was found
+    QString damage;              // why that file was not taken as a registry export
 };
 
-// A tree already edited from a known state of the file: when the file still holds exactly
-// those bytes, the tree is the transaction's result and need not be built again.
+// A tree already edited from a known version of the file: when the file is still that version,
+// the tree is the transaction's result and need not be built again.
 struct RegistryDraft {
-    const std::optional<QByteArray>& basis;
+    const RegistryFileVersion& basis;
     const RegistryKey& tree;
 };
 
@@ -46,12 +64,10 @@ public:
                             std::optional<RegistryDraft> draft = std::nullopt);
 
 private:
-    struct Read {
-        bool exists = false;
-        QByteArray bytes;
-    };
-    Read readFile() const;
-    RegistrySnapshot parseLocked(const Read& read);
+    // Reads the file, or only looks at it when it is still the version known.
+    RegistryFileVersion readFile(const RegistryFileVersion* known = nullptr) const;
+    RegistryFileVersion versionAfterWrite(const QByteArray& bytes) const;
+    RegistrySnapshot parseLocked(RegistryFileVersion version);
     void createFolder() const;
     void writeFile(const QByteArray& bytes) const;
     QString moveAside() const;
