@@ -72,14 +72,12 @@ namespace {
 // Times closer to now than this may still be shared with a change to come.
 constexpr time_t settleSeconds = 2;
 
-void describe(RegistryFileVersion& version, const struct stat& info) {
+void describe(RegistryFileVersion& version, const struct stat& info, const timespec& now) {
     version.device = info.st_dev;
     version.inode = info.st_ino;
     version.size = info.st_size;
     version.modified = info.st_mtim;
     version.changed = info.st_ctim;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
     const bool fine = info.st_mtim.tv_nsec != 0 || info.st_ctim.tv_nsec != 0;
     const time_t newest = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
     version.timesTell = fine && newest + settleSeconds < now.tv_sec;
@@ -103,7 +101,7 @@ RegistryFileVersion RegistryFile::readFile(const RegistryFileVersion* known) con
     struct stat info {};
     if (fs.statFile(fd.get(), &info) != 0)
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
-    describe(version, info);
+    describe(version, info, fs.currentTime());
     if (known && known->timesTell && version.sameFileAs(*known)) {
         version.bytes = known->bytes;
         return version;
@@ -134,7 +132,7 @@ RegistryFileVersion RegistryFile::versionAfterWrite(const QByteArray& bytes) con
         return version; // unknown: the next save reads the file again
     version.exists = true;
     version.bytes = bytes;
-    describe(version, info);
+    describe(version, info, fileSystem_->currentTime());
     return version;
 }
 

@@ -485,16 +485,30 @@ TEST_F(SettingsStoreTest, ACommitAppliesOntoTheFileAsItIsNow) {
     EXPECT_EQ(second.readString(form, "ShowCmd"), "1");
 }
 
+namespace {
+
+// Looks at the files a minute from now, when their times are long settled.
+class LaterClock : public FileSystem {
+public:
+    timespec currentTime() override {
+        timespec now = FileSystem::currentTime();
+        now.tv_sec += 60;
+        return now;
+    }
+};
+
+} // namespace
+
 TEST_F(SettingsStoreTest, ACommitSeesAFileEditedInPlaceSinceItWasRead) {
     writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
                                       "\"ShowCmd\"=\"1\"\n");
-    // A file from an earlier run, whose times the store trusts.
+    // Written a while ago, so the edit below cannot share its time.
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                  QFileDevice::FileModificationTime));
     file.close();
-    SettingsStore store(path(), settingsKey);
+    SettingsStore store(path(), settingsKey, std::make_shared<LaterClock>());
     // Same size, same inode: only the contents and the times tell.
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek(file.size() - 3));
