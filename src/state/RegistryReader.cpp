@@ -146,6 +146,10 @@ public:
         return true;
     }
 
+    QString toString() const {
+        return escaped_ ? QString::fromUtf8(toUtf8()) : QString::fromUtf8(raw_);
+    }
+
     QByteArray toUtf8() const {
         if (!escaped_)
             return raw_.toByteArray();
@@ -309,7 +313,7 @@ private:
             QuotedText name;
             if (!name.read(s))
                 return std::nullopt;
-            out.name = QString::fromUtf8(name.toUtf8());
+            out.name = name.toString();
         }
         s = trimLeft(s);
         if (!s.startsWith('='))
