@@ -34,17 +34,6 @@ Bytes trimBlanks(Bytes s) {
     return s.first(end);
 }
 
-bool hasBrokenSurrogate(const QString& text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 struct Decoded {
     QByteArray utf8;
     QString error;

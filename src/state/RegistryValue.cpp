@@ -3,7 +3,6 @@
 #include <cstring>
 #include <QtEndian>
 
-namespace {
 bool hasBrokenSurrogate(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -14,6 +13,7 @@ bool hasBrokenSurrogate(QStringView text) {
     return false;
 }
 
+namespace {
 QByteArray utf16Bytes(QStringView text) {
     QByteArray data(static_cast<qsizetype>((text.size() + 1) * 2), Qt::Uninitialized);
     qToLittleEndian<char16_t>(text.utf16(), text.size(), data.data());

@@ -15,6 +15,9 @@ constexpr quint32 MultiString = 7;  // REG_MULTI_SZ
 constexpr quint32 QWord = 11;       // REG_QWORD
 } // namespace RegistryType
 
+// Whether text holds half a surrogate pair, which UTF-8 cannot hold.
+bool hasBrokenSurrogate(QStringView text);
+
 // One value as the registry holds it: a type and raw bytes, strings being UTF-16LE with a NUL
 // at the end, so a value read from a file goes back out byte for byte. A string made from text
 // is kept as UTF-8, half the memory for a long playlist; its bytes are made when asked for.

@@ -26,6 +26,8 @@ public:
     explicit FillingSink(char* out) : out_(out) {}
     void put(char c) { *out_++ = c; }
     void put(const char* data, qsizetype n) {
+        if (n == 0)
+            return; // an empty view may have no data at all
         std::memcpy(out_, data, size_t(n));
         out_ += n;
     }

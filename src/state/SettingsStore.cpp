@@ -11,16 +11,6 @@ const QString currentUser = QStringLiteral("HKEY_CURRENT_USER");
 constexpr qsizetype maxKeyNameLength = 255;
 constexpr qsizetype maxValueNameLength = 16383;
 
-bool hasBrokenSurrogate(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 bool isKeyName(const QString& name) {
     if (name.isEmpty() || name.size() > maxKeyNameLength || hasBrokenSurrogate(name))
         return false;

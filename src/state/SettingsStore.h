@@ -45,8 +45,9 @@ public:
     const QString& filePath() const { return file_.path(); }
     // Where a file that was not a registry export went, at open or at commit; else empty.
     const QString& movedAsideTo() const { return movedAsideTo_; }
-    // A message for the user about trouble met when opening: a damaged file moved aside, a file
-    // that cannot be read, a key that could not be created. Empty when there was none.
+    // A message for the user about trouble with the file: a damaged file moved aside (at open or
+    // at commit), a file that cannot be read or a key that could not be created at open. Empty
+    // when there was none.
     const QString& problem() const { return problem_; }
 
 private:
