@@ -16,7 +16,8 @@ bool hasBrokenSurrogate(QStringView text) {
 namespace {
 QByteArray utf16Bytes(QStringView text) {
     QByteArray data(static_cast<qsizetype>((text.size() + 1) * 2), Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), data.data());
+    if (!text.isEmpty()) // a null view has no data to copy from
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), data.data());
     data[data.size() - 2] = 0;
     data[data.size() - 1] = 0;
     return data;

@@ -239,6 +239,8 @@ TEST(RegistryWriter, WritesWhatItReadsBackAsTheSameTree) {
                                registryString("a") + registryString("b") + QByteArray(2, 0)));
     key.setValue("Empty", RegistryValue(RegistryType::Binary, {}));
     key.setValue("Null text", RegistryValue::fromString(QString()));
+    key.setValue("Null expandable text",
+                 RegistryValue::fromString(QString(), RegistryType::ExpandString));
     key.setValue("Short dword", RegistryValue(RegistryType::DWord, QByteArray("\1\2", 2)));
     key.setValue("Odd string", RegistryValue(RegistryType::String, QByteArray("a\0b", 3)));
     key.setValue("No NUL", RegistryValue(RegistryType::String, QByteArray("a\0", 2)));
