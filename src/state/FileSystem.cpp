@@ -31,6 +31,9 @@ int FileSystem::lockFile(int fd, int operation) {
 int FileSystem::statPath(const char* path, struct stat* info) {
     return ::stat(path, info);
 }
+int FileSystem::statFile(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
 int FileSystem::makeDirectory(const char* path, mode_t mode) {
     return ::mkdir(path, mode);
 }
@@ -39,4 +42,9 @@ int FileSystem::renameFile(const char* from, const char* to) {
 }
 int FileSystem::removeFile(const char* path) {
     return ::unlink(path);
+}
+timespec FileSystem::currentTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,9 +18,12 @@ public:
     virtual int changeMode(int fd, mode_t mode);
     virtual int lockFile(int fd, int operation);
     virtual int statPath(const char* path, struct stat* info);
+    virtual int statFile(int fd, struct stat* info);
     virtual int makeDirectory(const char* path, mode_t mode);
     virtual int renameFile(const char* from, const char* to);
     virtual int removeFile(const char* path);
+    // The wall clock file times are compared with.
+    virtual timespec currentTime();
 };
 
 // Closes a descriptor it owns when it goes.

@@ -4,8 +4,10 @@
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <QDateTime>
 #include <QDir>
@@ -58,40 +60,91 @@ RegistryFile::RegistryFile(QString path, std::shared_ptr<FileSystem> fileSystem)
     : path_(std::move(path)), folder_(QFileInfo(path_).absolutePath()),
       fileSystem_(std::move(fileSystem)) {}
 
-RegistryFile::Read RegistryFile::readFile() const {
+bool RegistryFileVersion::sameFileAs(const RegistryFileVersion& other) const {
+    if (!exists || !other.exists)
+        return exists == other.exists;
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+namespace {
+// Times closer to now than this may still be shared with a change to come.
+constexpr time_t settleSeconds = 2;
+
+void describe(RegistryFileVersion& version, const struct stat& info, const timespec& now) {
+    version.device = info.st_dev;
+    version.inode = info.st_ino;
+    version.size = info.st_size;
+    version.modified = info.st_mtim;
+    version.changed = info.st_ctim;
+    const bool fine = info.st_mtim.tv_nsec != 0 || info.st_ctim.tv_nsec != 0;
+    const time_t newest = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
+    version.timesTell = fine && newest + settleSeconds < now.tv_sec;
+}
+} // namespace
+
+RegistryFileVersion RegistryFile::readFile(const RegistryFileVersion* known) const {
     FileSystem& fs = *fileSystem_;
+    RegistryFileVersion version;
+    // Opening, not just a stat, so a network file system checks for news.
     FileDescriptor fd(fs, retryOnSignal([&] {
                           return fs.openFile(native(path_).constData(),
                                              O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
                       }));
     if (!fd.isValid()) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {};
+            return version;
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
     }
-    Read read{true, {}};
-    constexpr qsizetype chunk = 1 << 16;
+    version.exists = true;
+    struct stat info {};
+    if (fs.statFile(fd.get(), &info) != 0)
+        fail(QStringLiteral("Cannot read the settings file"), path_, errno);
+    describe(version, info, fs.currentTime());
+    if (known && known->timesTell && version.sameFileAs(*known)) {
+        version.bytes = known->bytes;
+        return version;
+    }
+    qsizetype used = 0;
+    version.bytes.resize(std::max<qsizetype>(4096, qsizetype(info.st_size) + 1));
     for (;;) {
-        const qsizetype used = read.bytes.size();
-        read.bytes.resize(used + chunk);
-        const ssize_t got = retryOnSignal(
-            [&] { return fs.readFile(fd.get(), read.bytes.data() + used, size_t(chunk)); });
+        if (used == version.bytes.size())
+            version.bytes.resize(2 * used);
+        const ssize_t got = retryOnSignal([&] {
+            return fs.readFile(fd.get(), version.bytes.data() + used,
+                               size_t(version.bytes.size() - used));
+        });
         if (got < 0)
             fail(QStringLiteral("Cannot read the settings file"), path_, errno);
-        read.bytes.resize(used + got);
         if (got == 0)
-            return read;
+            break;
+        used += got;
     }
+    version.bytes.truncate(used);
+    return version;
+}
+
+RegistryFileVersion RegistryFile::versionAfterWrite(const QByteArray& bytes) const {
+    RegistryFileVersion version;
+    struct stat info {};
+    if (fileSystem_->statPath(native(path_).constData(), &info) != 0)
+        return version; // unknown: the next save reads the file again
+    version.exists = true;
+    version.bytes = bytes;
+    describe(version, info, fileSystem_->currentTime());
+    return version;
 }
 
 RegistrySnapshot RegistryFile::load() {
-    const Read read = readFile();
+    RegistryFileVersion version = readFile();
     RegistrySnapshot snapshot;
-    if (!read.exists)
+    if (!version.exists)
         return snapshot;
-    RegistryParse parse = RegistryReader::read(read.bytes);
+    RegistryParse parse = RegistryReader::read(version.bytes);
     if (parse.isExport()) {
         snapshot.root = std::move(parse.root);
+        snapshot.version = std::move(version);
         return snapshot;
     }
     // Another copy may be replacing the file this moment: look again under the lock.
@@ -99,13 +152,14 @@ RegistrySnapshot RegistryFile::load() {
     return parseLocked(readFile());
 }
 
-RegistrySnapshot RegistryFile::parseLocked(const Read& read) {
+RegistrySnapshot RegistryFile::parseLocked(RegistryFileVersion version) {
     RegistrySnapshot snapshot;
-    if (!read.exists)
+    if (!version.exists)
         return snapshot;
-    RegistryParse parse = RegistryReader::read(read.bytes);
+    RegistryParse parse = RegistryReader::read(version.bytes);
     if (parse.isExport()) {
         snapshot.root = std::move(parse.root);
+        snapshot.version = std::move(version);
     } else {
         snapshot.damage = parse.error;
         snapshot.movedAsideTo = moveAside();
@@ -113,12 +167,23 @@ RegistrySnapshot RegistryFile::parseLocked(const Read& read) {
     return snapshot;
 }
 
-RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change) {
+RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change,
+                                      std::optional<RegistryDraft> draft) {
     createFolder();
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
-    RegistrySnapshot snapshot = parseLocked(readFile());
+    RegistryFileVersion fresh = readFile(draft ? &draft->basis : nullptr);
+    if (draft && fresh.exists == draft->basis.exists &&
+        (!fresh.exists || fresh.bytes.constData() == draft->basis.bytes.constData() ||
+         fresh.bytes == draft->basis.bytes)) {
+        const QByteArray bytes = RegistryWriter::write(draft->tree);
+        writeFile(bytes);
+        return RegistrySnapshot{nullptr, versionAfterWrite(bytes), {}, {}};
+    }
+    RegistrySnapshot snapshot = parseLocked(std::move(fresh));
     change(*snapshot.root);
-    writeFile(RegistryWriter::write(*snapshot.root));
+    const QByteArray bytes = RegistryWriter::write(*snapshot.root);
+    writeFile(bytes);
+    snapshot.version = versionAfterWrite(bytes);
     return snapshot;
 }
 

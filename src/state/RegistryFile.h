@@ -5,14 +5,42 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
-// The tree one read of the file gave, and what became of a file that was not a registry export.
+// One state of the file: whether it is there, its bytes, and what the system tells of it. Every
+// save replaces the file by a new one, so a file with the same device, inode, size and change
+// times to the nanosecond holds the same bytes, as long as those times were already in the past
+// when it was read: file systems stamp times from a clock that ticks every few milliseconds, so
+// a change made within the same tick would leave them alone.
+struct RegistryFileVersion {
+    bool exists = false;
+    QByteArray bytes;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool timesTell = false; // fine-grained times, already settled when read
+
+    bool sameFileAs(const RegistryFileVersion& other) const;
+};
+
+// The tree one read or write of the file gave, and what became of a file that was not a
+// registry export.
 struct RegistrySnapshot {
     std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
-    QString movedAsideTo; // where a damaged file went; empty when none was found
-    QString damage;       // why that file was not taken as a registry export
+    RegistryFileVersion version; // the file the tree stands for
+    QString movedAsideTo;        // where a damaged file went; empty when none was found
+    QString damage;              // why that file was not taken as a registry export
+};
+
+// A tree already edited from a known version of the file: when the file is still that version,
+// the tree is the transaction's result and need not be built again.
+struct RegistryDraft {
+    const RegistryFileVersion& basis;
+    const RegistryKey& tree;
 };
 
 // The file that holds the keys. Reading never changes it, except that a file that is not a
@@ -30,16 +58,16 @@ public:
     // The file as it is now; a missing file or folder gives an empty tree.
     RegistrySnapshot load();
     // Takes the lock, reads the file afresh, lets change() edit the tree, and replaces the file
-    // with the result. On failure the old file stays as it was.
-    RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change);
+    // with the result. On failure the old file stays as it was. When the file is still the
+    // draft's basis, the draft's tree is written instead and the snapshot's root is null.
+    RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change,
+                            std::optional<RegistryDraft> draft = std::nullopt);
 
 private:
-    struct Read {
-        bool exists = false;
-        QByteArray bytes;
-    };
-    Read readFile() const;
-    RegistrySnapshot parseLocked(const Read& read);
+    // Reads the file, or only looks at it when it is still the version known.
+    RegistryFileVersion readFile(const RegistryFileVersion* known = nullptr) const;
+    RegistryFileVersion versionAfterWrite(const QByteArray& bytes) const;
+    RegistrySnapshot parseLocked(RegistryFileVersion version);
     void createFolder() const;
     void writeFile(const QByteArray& bytes) const;
     QString moveAside() const;

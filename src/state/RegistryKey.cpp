@@ -1,5 +1,6 @@
 #include "state/RegistryKey.h"
 
+#include <cstring>
 #include <QStringList>
 
 namespace {
@@ -8,13 +9,28 @@ char16_t foldAscii(char16_t c) {
 }
 } // namespace
 
-QString foldRegistryName(QStringView name) {
-    QString folded(name.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    const char16_t* in = name.utf16();
-    for (qsizetype i = 0; i < name.size(); ++i)
-        out[i] = foldAscii(in[i]);
-    return folded;
+quint64 registryNameHash(QStringView name) {
+    // Hashes four code units at a time with bit 0x20 set in each: names equal without ASCII case
+    // then hash alike, at the price of a few more collisions between other characters.
+    constexpr quint64 caseBits = 0x0020002000200020ull;
+    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
+    const char16_t* units = name.utf16();
+    qsizetype left = name.size();
+    quint64 hash = quint64(left) * multiplier;
+    for (; left >= 4; left -= 4, units += 4) {
+        quint64 word;
+        std::memcpy(&word, units, sizeof word);
+        hash = (hash ^ (word | caseBits)) * multiplier;
+        hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    for (qsizetype i = 0; i < left; ++i)
+        tail |= quint64(units[i] | 0x20u) << (16 * i);
+    hash = (hash ^ tail) * multiplier;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
 }
 
 bool registryNamesEqual(QStringView a, QStringView b) {

@@ -2,18 +2,22 @@
 
 #include "state/RegistryValue.h"
 
+#include <algorithm>
 #include <memory>
-#include <QHash>
 #include <QString>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 // Registry names compare without regard to the case of ASCII letters, and only those.
-QString foldRegistryName(QStringView name);
 bool registryNamesEqual(QStringView a, QStringView b);
+// Names equal without ASCII case hash alike.
+quint64 registryNameHash(QStringView name);
 
-// Items kept in insertion order and found by name in constant time. Removed items leave a hole
-// until enough have gone, so deleting many values stays linear.
+// Items kept in insertion order and found by name in constant time, through an open-addressing
+// index that keeps each name's hash, so growing never hashes again and a probe compares names
+// only when their hashes agree. Removed items leave a hole until enough have gone, so deleting
+// many values stays linear.
 template <class T> class RegistryNameList {
 public:
     struct Entry {
@@ -23,8 +27,10 @@ public:
     };
 
     T* find(QStringView name) {
-        const auto it = index_.constFind(foldRegistryName(name));
-        return it == index_.cend() ? nullptr : &entries_[*it].item;
+        const qsizetype at = slotOf(name, registryNameHash(name));
+        return at < 0 || slots_[size_t(at)].entry < 0
+                   ? nullptr
+                   : &entries_[size_t(slots_[size_t(at)].entry)].item;
     }
     const T* find(QStringView name) const {
         return const_cast<RegistryNameList*>(this)->find(name);
@@ -32,32 +38,42 @@ public:
 
     // Returns the existing item of that name or a new one; a new one keeps the name's case.
     T& findOrAdd(const QString& name) {
-        const QString folded = foldRegistryName(name);
-        const auto it = index_.constFind(folded);
-        if (it != index_.cend())
-            return entries_[*it].item;
-        index_.insert(folded, static_cast<qsizetype>(entries_.size()));
+        const quint64 hash = registryNameHash(name);
+        if (2 * (count_ + 1) > qsizetype(slots_.size()))
+            grow(std::max<qsizetype>(16, 2 * qsizetype(slots_.size())));
+        const qsizetype at = slotOf(name, hash);
+        Slot& slot = slots_[size_t(at)];
+        if (slot.entry >= 0)
+            return entries_[size_t(slot.entry)].item;
+        slot = Slot{quint32(hash >> 32), qint32(entries_.size())};
+        ++count_;
         entries_.push_back(Entry{name, T{}, true});
         return entries_.back().item;
     }
 
     bool remove(QStringView name) {
-        const auto it = index_.constFind(foldRegistryName(name));
-        if (it == index_.cend())
+        qsizetype at = slotOf(name, registryNameHash(name));
+        if (at < 0 || slots_[size_t(at)].entry < 0)
             return false;
-        Entry& entry = entries_[*it];
+        Entry& entry = entries_[size_t(slots_[size_t(at)].entry)];
         entry.live = false;
         entry.item = T{};
-        index_.erase(it);
-        if (++holes_ > 16 && holes_ * 2 > static_cast<qsizetype>(entries_.size()))
+        entry.name = QString();
+        eraseSlot(at);
+        --count_;
+        if (++holes_ > 16 && holes_ * 2 > qsizetype(entries_.size()))
             compact();
         return true;
     }
 
-    qsizetype size() const { return index_.size(); }
+    qsizetype size() const { return count_; }
     void reserve(qsizetype n) {
-        entries_.reserve(static_cast<size_t>(n));
-        index_.reserve(n);
+        entries_.reserve(size_t(n));
+        qsizetype want = 16;
+        while (want < 2 * n)
+            want *= 2;
+        if (want > qsizetype(slots_.size()))
+            grow(want);
     }
 
     template <class F> void forEach(F&& f) const {
@@ -67,22 +83,77 @@ public:
     }
 
 private:
+    struct Slot {
+        quint32 hash = 0;
+        qint32 entry = -1; // -1: empty
+    };
+
+    qsizetype mask() const { return qsizetype(slots_.size()) - 1; }
+    qsizetype home(quint32 hash) const { return qsizetype(hash) & mask(); }
+
+    // The slot holding the name, or the empty slot where it would go; -1 when there are none.
+    qsizetype slotOf(QStringView name, quint64 hash) const {
+        if (slots_.empty())
+            return -1;
+        const auto key = quint32(hash >> 32);
+        for (qsizetype at = home(key);; at = (at + 1) & mask()) {
+            const Slot& slot = slots_[size_t(at)];
+            if (slot.entry < 0 ||
+                (slot.hash == key && registryNamesEqual(entries_[size_t(slot.entry)].name, name)))
+                return at;
+        }
+    }
+
+    // Linear probing's deletion: moves later entries of the run back so no probe breaks.
+    void eraseSlot(qsizetype hole) {
+        slots_[size_t(hole)] = Slot{};
+        for (qsizetype at = (hole + 1) & mask(); slots_[size_t(at)].entry >= 0;
+             at = (at + 1) & mask()) {
+            const qsizetype want = home(slots_[size_t(at)].hash);
+            // The entry may move into the hole unless its home lies after the hole, up to it.
+            const bool stays =
+                hole <= at ? (hole < want && want <= at) : (hole < want || want <= at);
+            if (stays)
+                continue;
+            slots_[size_t(hole)] = slots_[size_t(at)];
+            slots_[size_t(at)] = Slot{};
+            hole = at;
+        }
+    }
+
+    void grow(qsizetype capacity) {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size_t(capacity)));
+        for (const Slot& slot : old) {
+            if (slot.entry < 0)
+                continue;
+            qsizetype at = home(slot.hash);
+            while (slots_[size_t(at)].entry >= 0)
+                at = (at + 1) & mask();
+            slots_[size_t(at)] = slot;
+        }
+    }
+
     void compact() {
         std::vector<Entry> kept;
-        kept.reserve(static_cast<size_t>(index_.size()));
-        index_.clear();
-        for (Entry& entry : entries_) {
-            if (!entry.live)
-                continue;
-            index_.insert(foldRegistryName(entry.name), static_cast<qsizetype>(kept.size()));
-            kept.push_back(std::move(entry));
-        }
+        kept.reserve(size_t(count_));
+        for (Entry& entry : entries_)
+            if (entry.live)
+                kept.push_back(std::move(entry));
         entries_ = std::move(kept);
+        slots_.assign(slots_.size(), Slot{});
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const auto key = quint32(registryNameHash(entries_[i].name) >> 32);
+            qsizetype at = home(key);
+            while (slots_[size_t(at)].entry >= 0)
+                at = (at + 1) & mask();
+            slots_[size_t(at)] = Slot{key, qint32(i)};
+        }
         holes_ = 0;
     }
 
     std::vector<Entry> entries_;
-    QHash<QString, qsizetype> index_;
+    std::vector<Slot> slots_;
+    qsizetype count_ = 0;
     qsizetype holes_ = 0;
 };
 

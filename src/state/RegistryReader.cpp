@@ -1,5 +1,6 @@
 #include "state/RegistryReader.h"
 
+#include <cstring>
 #include <optional>
 #include <QStringDecoder>
 #include <QStringList>
@@ -7,149 +8,185 @@
 
 namespace {
 
-const QString headerV5 = QStringLiteral("Windows Registry Editor Version 5.00");
-const QString headerV4 = QStringLiteral("REGEDIT4");
+using Bytes = QByteArrayView;
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
+constexpr Bytes headerV5("Windows Registry Editor Version 5.00");
+constexpr Bytes headerV4("REGEDIT4");
+// Below this many lines a key is not worth sizing in advance.
+constexpr qsizetype reserveThreshold = 64;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-QStringView trimBlanks(QStringView s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isBlank(s[begin]))
-        ++begin;
-    while (end > begin && isBlank(s[end - 1]))
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
-QStringView trimLeft(QStringView s) {
+Bytes trimLeft(Bytes s) {
     qsizetype begin = 0;
     while (begin < s.size() && isBlank(s[begin]))
         ++begin;
     return s.sliced(begin);
 }
 
-bool hasLoneSurrogate(const QString& text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return true;
-    }
-    return false;
+Bytes trimBlanks(Bytes s) {
+    s = trimLeft(s);
+    qsizetype end = s.size();
+    while (end > 0 && isBlank(s[end - 1]))
+        --end;
+    return s.first(end);
 }
 
 struct Decoded {
-    QString text;
+    QByteArray utf8;
     QString error;
 };
 
+// Brings every encoding to UTF-8, which the parser reads; UTF-8 input is used as it is.
 Decoded decode(const QByteArray& bytes) {
-    auto decodeWith = [](QStringConverter::Encoding encoding, QByteArrayView data) -> Decoded {
-        if (encoding != QStringConverter::Utf8 && data.size() % 2 != 0)
+    const Bytes view(bytes);
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        const Bytes mark =
+            encoding == QStringConverter::Utf16LE ? Bytes("\xFF\xFE", 2) : Bytes("\xFE\xFF", 2);
+        if (!view.startsWith(mark))
+            continue;
+        if (view.size() % 2 != 0)
             return {{}, QStringLiteral("the text ends in half a character")};
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        QString text = decoder(data);
-        if (decoder.hasError() || hasLoneSurrogate(text))
-            return {{}, QStringLiteral("the text is not valid Unicode")};
-        return {std::move(text), {}};
-    };
-    const QByteArrayView view(bytes);
-    if (view.startsWith("\xFF\xFE"))
-        return decodeWith(QStringConverter::Utf16LE, view.sliced(2));
-    if (view.startsWith("\xFE\xFF"))
-        return decodeWith(QStringConverter::Utf16BE, view.sliced(2));
-    if (view.startsWith("\xEF\xBB\xBF"))
-        return decodeWith(QStringConverter::Utf8, view.sliced(3));
-    Decoded utf8 = decodeWith(QStringConverter::Utf8, view);
+        const QString text = decoder(view.sliced(2));
+        if (decoder.hasError() || hasBrokenSurrogate(text))
+            return {{}, QStringLiteral("the text is not valid UTF-16")};
+        return {text.toUtf8(), {}};
+    }
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        if (!view.sliced(3).isValidUtf8())
+            return {{}, QStringLiteral("the text is not valid UTF-8")};
+        return {bytes.sliced(3), {}};
+    }
+    if (view.isValidUtf8())
+        return {bytes, {}};
     // Old exports are in the system's 8-bit code page; Latin-1 keeps every byte.
-    if (!utf8.error.isEmpty() && view.startsWith(headerV4.toLatin1()))
-        return {QString::fromLatin1(bytes), {}};
-    return utf8;
+    if (view.startsWith(headerV4))
+        return {QString::fromLatin1(bytes).toUtf8(), {}};
+    return {{}, QStringLiteral("the text is not valid UTF-8")};
 }
 
 // Walks the lines; a line ends at LF, CR LF or a lone CR.
 class LineCursor {
 public:
-    explicit LineCursor(const QString& text) : text_(text) {}
+    explicit LineCursor(Bytes text) : text_(text) {}
     bool atEnd() const { return pos_ >= text_.size(); }
-    QStringView next() {
+    qsizetype position() const { return pos_; }
+
+    Bytes next() {
+        const char* data = text_.data();
         const qsizetype begin = pos_;
         const qsizetype n = text_.size();
-        const char16_t* data = text_.utf16();
-        qsizetype end = begin;
-        while (end < n && data[end] != u'\n' && data[end] != u'\r')
-            ++end;
-        pos_ = end;
-        if (pos_ < n)
-            pos_ += (data[pos_] == u'\r' && pos_ + 1 < n && data[pos_ + 1] == u'\n') ? 2 : 1;
+        const void* lf = std::memchr(data + begin, '\n', size_t(n - begin));
+        qsizetype end = lf ? static_cast<const char*>(lf) - data : n;
+        const void* cr = std::memchr(data + begin, '\r', size_t(end - begin));
+        if (cr) {
+            end = static_cast<const char*>(cr) - data;
+            pos_ = end + 1 < n && data[end + 1] == '\n' ? end + 2 : end + 1;
+        } else {
+            pos_ = lf ? end + 1 : n;
+        }
         return text_.sliced(begin, end - begin);
     }
 
+    // How many lines there are up to the next that starts a key: a bound on a key's values.
+    qsizetype linesBeforeNextKey() const {
+        const char* data = text_.data();
+        const qsizetype n = text_.size();
+        qsizetype count = 0;
+        for (qsizetype at = pos_; at < n;) {
+            const void* lf = std::memchr(data + at, '\n', size_t(n - at));
+            if (!lf)
+                break;
+            at = static_cast<const char*>(lf) - data + 1;
+            ++count;
+            if (at < n && data[at] == '[')
+                break;
+        }
+        return count;
+    }
+
 private:
-    QStringView text_;
+    Bytes text_;
     qsizetype pos_ = 0;
 };
 
-// Reads a quoted string starting at s[0] == '"'; returns the text and moves s past the closing
-// quote. \\ and \" are the escapes regedit writes; \n, \r and \0 are accepted as other exporters
-// write them; any other backslash stays as it is.
-std::optional<QString> readQuoted(QStringView& s) {
-    QString out;
-    qsizetype i = 1;
-    while (i < s.size()) {
-        qsizetype plain = i;
-        while (plain < s.size() && s[plain] != u'"' && s[plain] != u'\\')
-            ++plain;
-        out.append(s.sliced(i, plain - i));
-        i = plain;
-        if (i == s.size())
-            break;
-        if (s[i] == u'"') {
-            s = s.sliced(i + 1);
-            return out;
+// A quoted string starting at s[0] == '"'. \\ and \" are the escapes regedit writes; \n, \r
+// and \0 are accepted as other exporters write them; any other backslash stays as it is.
+class QuotedText {
+public:
+    // Moves s past the closing quote; false when there is none.
+    bool read(Bytes& s) {
+        qsizetype i = 1;
+        while (i < s.size() && s[i] != '"') {
+            if (s[i] == '\\') {
+                escaped_ = true;
+                i += i + 1 < s.size() ? 2 : 1;
+            } else {
+                ++i;
+            }
         }
-        const QChar e = i + 1 < s.size() ? s[i + 1] : QChar();
-        if (e == u'\\' || e == u'"') {
-            out += e;
-            i += 2;
-        } else if (e == u'n' || e == u'r' || e == u'0') {
-            out += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : QChar(0);
-            i += 2;
-        } else {
-            out += u'\\';
+        if (i >= s.size())
+            return false;
+        raw_ = s.sliced(1, i - 1);
+        s = s.sliced(i + 1);
+        return true;
+    }
+
+    QString toString() const {
+        return escaped_ ? QString::fromUtf8(toUtf8()) : QString::fromUtf8(raw_);
+    }
+
+    QByteArray toUtf8() const {
+        if (!escaped_)
+            return raw_.toByteArray();
+        QByteArray out;
+        out.reserve(raw_.size());
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i + 1 < raw_.size(); ++i) {
+            if (raw_[i] != '\\')
+                continue;
+            const char e = raw_[i + 1];
+            const char mapped = e == 'n' ? '\n' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
+            if (mapped == e && e != '\\' && e != '"')
+                continue;
+            out.append(raw_.sliced(plain, i - plain));
+            out.append(mapped);
+            plain = i + 2;
             ++i;
         }
+        out.append(raw_.sliced(plain));
+        return out;
     }
-    return std::nullopt;
-}
+
+private:
+    Bytes raw_;
+    bool escaped_ = false;
+};
 
 // Nothing but blanks or a comment may follow a value.
-bool isEndOfData(QStringView rest) {
+bool isEndOfData(Bytes rest) {
     rest = trimLeft(rest);
-    return rest.isEmpty() || rest[0] == u';';
+    return rest.isEmpty() || rest[0] == ';';
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-std::optional<quint32> parseHex32(QStringView s) {
+std::optional<quint32> parseHex32(Bytes s) {
     if (s.isEmpty() || s.size() > 8)
         return std::nullopt;
     quint32 value = 0;
-    for (QChar c : s) {
+    for (char c : s) {
         const int d = hexDigit(c);
         if (d < 0)
             return std::nullopt;
@@ -158,14 +195,24 @@ std::optional<quint32> parseHex32(QStringView s) {
     return value;
 }
 
-std::optional<QStringList> parseKeyPath(QStringView path) {
+bool startsWithNoCase(Bytes s, Bytes prefix) {
+    return s.size() >= prefix.size() && qstrnicmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::optional<QStringList> parseKeyPath(Bytes path) {
     QStringList parts;
-    for (QStringView part : path.split(u'\\')) {
-        if (part.isEmpty())
+    for (qsizetype begin = 0;;) {
+        qsizetype end = path.indexOf('\\', begin);
+        if (end < 0)
+            end = path.size();
+        if (end == begin || parts.size() == RegistryReader::maxKeyDepth)
             return std::nullopt;
-        parts.append(part.toString());
+        parts.append(QString::fromUtf8(path.sliced(begin, end - begin)));
+        if (end == path.size())
+            break;
+        begin = end + 1;
     }
-    if (parts.size() > RegistryReader::maxKeyDepth || !RegistryReader::isHive(parts.front()))
+    if (!RegistryReader::isHive(parts.front()))
         return std::nullopt;
     return parts;
 }
@@ -177,27 +224,12 @@ struct ValueLine {
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : lines_(text) {}
-
-    int run(RegistryKey& root) {
-        while (!lines_.atEnd()) {
-            const QStringView line = trimLeft(lines_.next());
-            if (line.isEmpty() || line[0] == u';' || line[0] == u'#')
-                continue;
-            if (line[0] == u'[')
-                readKeyLine(root, line);
-            else if (line[0] == u'"' || line[0] == u'@')
-                readValueLine(line);
-            else
-                ++skipped_;
-        }
-        return skipped_;
-    }
+    explicit Parser(Bytes text) : lines_(text) {}
 
     // The header must be the first line that is not blank.
     bool readHeader() {
         while (!lines_.atEnd()) {
-            const QStringView line = trimBlanks(lines_.next());
+            const Bytes line = trimBlanks(lines_.next());
             if (line.isEmpty())
                 continue;
             unicode_ = line == headerV5;
@@ -206,16 +238,31 @@ public:
         return true;
     }
 
+    int run(RegistryKey& root) {
+        while (!lines_.atEnd()) {
+            const Bytes line = trimLeft(lines_.next());
+            if (line.isEmpty() || line[0] == ';' || line[0] == '#')
+                continue;
+            if (line[0] == '[')
+                readKeyLine(root, line);
+            else if (line[0] == '"' || line[0] == '@')
+                readValueLine(line);
+            else
+                ++skipped_;
+        }
+        return skipped_;
+    }
+
 private:
-    void readKeyLine(RegistryKey& root, QStringView line) {
+    void readKeyLine(RegistryKey& root, Bytes line) {
         current_ = nullptr;
         line = trimBlanks(line);
-        if (line.size() < 2 || line.back() != u']') {
+        if (line.size() < 2 || line.back() != ']') {
             ++skipped_;
             return;
         }
-        QStringView inner = line.sliced(1, line.size() - 2);
-        const bool remove = inner.startsWith(u'-');
+        const Bytes inner = line.sliced(1, line.size() - 2);
+        const bool remove = inner.startsWith('-');
         const auto path = parseKeyPath(remove ? inner.sliced(1) : inner);
         if (!path || (remove && path->size() < 2)) {
             ++skipped_;
@@ -229,10 +276,12 @@ private:
             return;
         }
         current_ = &root.create(*path);
+        if (const qsizetype lines = lines_.linesBeforeNextKey(); lines > reserveThreshold)
+            current_->reserveValues(current_->valueCount() + lines);
     }
 
-    void readValueLine(QStringView line) {
-        const std::optional<ValueLine> parsed = parseValue(line);
+    void readValueLine(Bytes line) {
+        std::optional<ValueLine> parsed = parseValue(line);
         if (!parsed) {
             ++skipped_;
             return;
@@ -240,41 +289,38 @@ private:
         if (!current_)
             return;
         if (parsed->value)
-            current_->setValue(parsed->name, *parsed->value);
+            current_->setValue(parsed->name, std::move(*parsed->value));
         else
             current_->removeValue(parsed->name);
     }
 
-    std::optional<ValueLine> parseValue(QStringView s) {
+    std::optional<ValueLine> parseValue(Bytes s) {
         ValueLine out;
-        if (s[0] == u'@') {
+        if (s[0] == '@') {
             s = s.sliced(1);
         } else {
-            auto name = readQuoted(s);
-            if (!name)
+            QuotedText name;
+            if (!name.read(s))
                 return std::nullopt;
-            out.name = std::move(*name);
+            out.name = name.toString();
         }
         s = trimLeft(s);
-        if (!s.startsWith(u'='))
+        if (!s.startsWith('='))
             return std::nullopt;
         s = trimLeft(s.sliced(1));
-        if (s.startsWith(u'-')) {
-            if (!isEndOfData(s.sliced(1)))
+        if (s.startsWith('-'))
+            return isEndOfData(s.sliced(1)) ? std::optional(std::move(out)) : std::nullopt;
+        if (s.startsWith('"')) {
+            QuotedText text;
+            if (!text.read(s) || !isEndOfData(s))
                 return std::nullopt;
+            out.value = RegistryValue::fromUtf8(text.toUtf8());
             return out;
         }
-        if (s.startsWith(u'"')) {
-            auto text = readQuoted(s);
-            if (!text || !isEndOfData(s))
-                return std::nullopt;
-            out.value = RegistryValue::fromString(*text);
-            return out;
-        }
-        if (s.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+        if (startsWithNoCase(s, "dword:")) {
             s = s.sliced(6);
-            const qsizetype end = s.indexOf(u';');
-            const auto number = parseHex32(trimBlanks(end < 0 ? s : s.first(end)));
+            const qsizetype comment = s.indexOf(';');
+            const auto number = parseHex32(trimBlanks(comment < 0 ? s : s.first(comment)));
             if (!number)
                 return std::nullopt;
             QByteArray data(4, Qt::Uninitialized);
@@ -283,14 +329,14 @@ private:
             return out;
         }
         quint32 type = RegistryType::Binary;
-        if (s.startsWith(QLatin1String("hex("), Qt::CaseInsensitive)) {
-            const qsizetype close = s.indexOf(QLatin1String("):"));
+        if (startsWithNoCase(s, "hex(")) {
+            const qsizetype close = s.indexOf("):");
             const auto number = close < 0 ? std::nullopt : parseHex32(s.sliced(4, close - 4));
             if (!number)
                 return std::nullopt;
             type = *number;
             s = s.sliced(close + 2);
-        } else if (s.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
+        } else if (startsWithNoCase(s, "hex:")) {
             s = s.sliced(4);
         } else {
             return std::nullopt;
@@ -307,24 +353,19 @@ private:
 
     // Comma-separated hex bytes; a line ending in a backslash goes on on the next line. The
     // continuation lines are always consumed, even when the value turns out bad.
-    std::optional<QByteArray> readHexBytes(QStringView s) {
+    std::optional<QByteArray> readHexBytes(Bytes s) {
         QByteArray bytes;
         bool ok = true;
-        bool more = true;
-        while (more) {
-            const qsizetype comment = s.indexOf(u';');
-            if (comment >= 0)
-                s = s.first(comment);
-            s = trimBlanks(s);
-            more = s.endsWith(u'\\');
+        for (;;) {
+            const qsizetype comment = s.indexOf(';');
+            s = trimBlanks(comment < 0 ? s : s.first(comment));
+            const bool more = s.endsWith('\\');
             if (more)
                 s.chop(1);
             ok = ok && appendHexBytes(s, bytes);
-            if (more) {
-                if (lines_.atEnd())
-                    break;
-                s = lines_.next();
-            }
+            if (!more || lines_.atEnd())
+                break;
+            s = lines_.next();
         }
         if (!ok)
             return std::nullopt;
@@ -333,22 +374,20 @@ private:
 
     // One line's share of the byte list. A trailing comma is allowed, and needed before a line
     // break, but an empty item elsewhere is not.
-    static bool appendHexBytes(QStringView s, QByteArray& bytes) {
+    static bool appendHexBytes(Bytes s, QByteArray& bytes) {
         s = trimBlanks(s);
-        if (s.isEmpty())
-            return true;
-        const auto items = s.split(u',');
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const QStringView item = trimBlanks(items[i]);
-            if (item.isEmpty()) {
-                if (i == items.size() - 1 && i > 0)
-                    continue;
-                return false;
-            }
+        qsizetype begin = 0;
+        while (begin < s.size()) {
+            qsizetype end = s.indexOf(',', begin);
+            const bool last = end < 0;
+            if (last)
+                end = s.size();
+            const Bytes item = trimBlanks(s.sliced(begin, end - begin));
             const auto value = item.size() <= 2 ? parseHex32(item) : std::nullopt;
             if (!value)
                 return false;
             bytes.append(char(*value));
+            begin = end + 1;
         }
         return true;
     }
@@ -362,25 +401,28 @@ private:
 } // namespace
 
 bool RegistryReader::isHive(QStringView name) {
-    static const char* const hives[] = {
-        "HKEY_LOCAL_MACHINE",  "HKEY_CURRENT_USER",     "HKEY_CLASSES_ROOT", "HKEY_USERS",
-        "HKEY_CURRENT_CONFIG", "HKEY_PERFORMANCE_DATA", "HKEY_DYN_DATA"};
-    for (const char* hive : hives)
-        if (registryNamesEqual(name, QString::fromLatin1(hive)))
+    static const QString hives[] = {
+        QStringLiteral("HKEY_LOCAL_MACHINE"),  QStringLiteral("HKEY_CURRENT_USER"),
+        QStringLiteral("HKEY_CLASSES_ROOT"),   QStringLiteral("HKEY_USERS"),
+        QStringLiteral("HKEY_CURRENT_CONFIG"), QStringLiteral("HKEY_PERFORMANCE_DATA"),
+        QStringLiteral("HKEY_DYN_DATA")};
+    for (const QString& hive : hives)
+        if (registryNamesEqual(name, hive))
             return true;
     return false;
 }
 
 RegistryParse RegistryReader::read(const QByteArray& bytes) {
     RegistryParse result;
-    Decoded decoded = decode(bytes);
+    const Decoded decoded = decode(bytes);
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
         return result;
     }
-    Parser parser(decoded.text);
+    Parser parser(decoded.utf8);
     if (!parser.readHeader()) {
-        result.error = QStringLiteral("the first line is not \"%1\"").arg(headerV5);
+        result.error = QStringLiteral("the first line is not \"%1\"")
+                           .arg(QLatin1String(headerV5.data(), headerV5.size()));
         return result;
     }
     result.skippedLines = parser.run(*result.root);

@@ -1,5 +1,6 @@
 #include "state/RegistryWriter.h"
 
+#include <cstring>
 #include <QtEndian>
 
 namespace {
@@ -7,117 +8,209 @@ namespace {
 // Regedit breaks a hex line once it reaches 77 columns, so no line passes 80.
 constexpr qsizetype hexLineLimit = 77;
 
-void appendQuoted(QByteArray& out, QStringView text) {
-    out += '"';
-    qsizetype plain = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.utf16()[i];
-        const char* escape = c == u'\\'   ? "\\\\"
-                             : c == u'"'  ? "\\\""
-                             : c == u'\n' ? "\\n"
-                             : c == u'\r' ? "\\r"
-                             : c == 0     ? "\\0"
-                                          : nullptr;
-        if (!escape)
-            continue;
-        out += text.sliced(plain, i - plain).toUtf8();
-        out += escape;
-        plain = i + 1;
+// The writer runs twice: once counting, once filling a buffer of exactly that size, so a large
+// file is neither copied nor grown on the way.
+class CountingSink {
+public:
+    void put(char) { ++size_; }
+    void put(const char*, qsizetype n) { size_ += n; }
+    void put(QByteArrayView bytes) { size_ += bytes.size(); }
+    qsizetype size() const { return size_; }
+
+private:
+    qsizetype size_ = 0;
+};
+
+class FillingSink {
+public:
+    explicit FillingSink(char* out) : out_(out) {}
+    void put(char c) { *out_++ = c; }
+    void put(const char* data, qsizetype n) {
+        if (n == 0)
+            return; // an empty view may have no data at all
+        std::memcpy(out_, data, size_t(n));
+        out_ += n;
     }
-    out += text.sliced(plain).toUtf8();
-    out += '"';
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+
+private:
+    char* out_;
+};
+
+// Writes UTF-16 text (unit(i) gives the i-th code unit) as UTF-8 between quotes, escaping as
+// regedit does and, for names, the line breaks and NULs a line cannot hold. The text has no
+// broken surrogates.
+template <class Sink, class Unit> void putQuoted(Sink& out, qsizetype size, Unit unit) {
+    out.put('"');
+    for (qsizetype i = 0; i < size; ++i) {
+        const char32_t c = unit(i);
+        if (c < 0x80) {
+            switch (c) {
+            case u'\\':
+                out.put("\\\\", 2);
+                break;
+            case u'"':
+                out.put("\\\"", 2);
+                break;
+            case u'\n':
+                out.put("\\n", 2);
+                break;
+            case u'\r':
+                out.put("\\r", 2);
+                break;
+            case 0:
+                out.put("\\0", 2);
+                break;
+            default:
+                out.put(char(c));
+            }
+        } else if (c < 0x800) {
+            out.put(char(0xC0 | (c >> 6)));
+            out.put(char(0x80 | (c & 0x3F)));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(unit(i + 1))) {
+            const char32_t full = QChar::surrogateToUcs4(char16_t(c), unit(++i));
+            out.put(char(0xF0 | (full >> 18)));
+            out.put(char(0x80 | ((full >> 12) & 0x3F)));
+            out.put(char(0x80 | ((full >> 6) & 0x3F)));
+            out.put(char(0x80 | (full & 0x3F)));
+        } else {
+            out.put(char(0xE0 | (c >> 12)));
+            out.put(char(0x80 | ((c >> 6) & 0x3F)));
+            out.put(char(0x80 | (c & 0x3F)));
+        }
+    }
+    out.put('"');
 }
 
-void appendName(QByteArray& out, const QString& name) {
-    if (name.isEmpty())
-        out += '@';
-    else
-        appendQuoted(out, name);
+// UTF-8 text between quotes with \ and " escaped, copied in runs.
+template <class Sink> void putQuotedUtf8(Sink& out, QByteArrayView text) {
+    out.put('"');
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' && text[i] != '"')
+            continue;
+        out.put(text.sliced(plain, i - plain));
+        out.put('\\');
+        plain = i;
+    }
+    out.put(text.sliced(plain));
+    out.put('"');
 }
 
-void appendHex(QByteArray& out, qsizetype column, const QByteArray& data) {
+template <class Sink> void putName(Sink& out, const QString& name) {
+    if (name.isEmpty()) {
+        out.put('@');
+        return;
+    }
+    const char16_t* units = QStringView(name).utf16();
+    putQuoted(out, name.size(), [units](qsizetype i) { return units[i]; });
+}
+
+template <class Sink> void putHex(Sink& out, qsizetype column, const QByteArray& data) {
     static const char digits[] = "0123456789abcdef";
     for (qsizetype i = 0; i < data.size(); ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
+        out.put(digits[byte >> 4]);
+        out.put(digits[byte & 15]);
         if (i + 1 == data.size())
             break;
-        out += ',';
+        out.put(',');
         column += 3;
         if (column >= hexLineLimit) {
-            out += "\\\n  ";
+            out.put("\\\n  ", 4);
             column = 2;
         }
     }
 }
 
+bool isControl(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
 // The quoted form holds a string only when it reads back exactly: one NUL at the very end and
 // no control character or broken surrogate before it.
-bool fitsQuotedForm(const RegistryValue& value, QString& text) {
-    const QByteArray& data = value.data();
-    if (value.type() != RegistryType::String || data.size() < 2 || data.size() % 2 != 0)
+bool fitsQuotedForm(const QByteArray& data) {
+    if (data.size() < 2 || data.size() % 2 != 0)
         return false;
-    const qsizetype units = data.size() / 2 - 1;
-    if (data[units * 2] != 0 || data[units * 2 + 1] != 0)
+    const qsizetype size = data.size() / 2 - 1;
+    const char* bytes = data.constData();
+    if (bytes[2 * size] != 0 || bytes[2 * size + 1] != 0)
         return false;
-    text = value.toString();
-    if (text.size() != units)
-        return false;
-    for (qsizetype i = 0; i < units; ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = qFromLittleEndian<char16_t>(bytes + 2 * i);
+        if (isControl(c))
             return false;
-        if (c.isHighSurrogate() && i + 1 < units && text[i + 1].isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < size &&
+            QChar::isLowSurrogate(qFromLittleEndian<char16_t>(bytes + 2 * i + 2)))
             ++i;
-        else if (c.isSurrogate())
+        else if (QChar::isSurrogate(c))
             return false;
     }
     return true;
 }
 
-void appendValue(QByteArray& out, const QString& name, const RegistryValue& value) {
-    const qsizetype lineStart = out.size();
-    appendName(out, name);
-    out += '=';
-    QString text;
-    if (fitsQuotedForm(value, text)) {
-        appendQuoted(out, text);
-    } else if (value.type() == RegistryType::DWord && value.data().size() == 4) {
-        out += "dword:";
-        out += QByteArray::number(qFromLittleEndian<quint32>(value.data().constData()), 16)
-                   .rightJustified(8, '0');
-    } else {
-        if (value.type() == RegistryType::Binary)
-            out += "hex:";
-        else
-            out += "hex(" + QByteArray::number(value.type(), 16) + "):";
-        appendHex(out, out.size() - lineStart, value.data());
-    }
-    out += '\n';
+bool fitsQuotedForm(QByteArrayView utf8) {
+    for (char c : utf8)
+        if (isControl(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }
 
-void appendKey(QByteArray& out, const QString& path, const RegistryKey& key) {
+template <class Sink> void putValue(Sink& out, const QString& name, const RegistryValue& value) {
+    putName(out, name);
+    out.put('=');
+    const QByteArray* utf8 = value.utf8();
+    if (value.type() == RegistryType::String && utf8 && fitsQuotedForm(QByteArrayView(*utf8))) {
+        putQuotedUtf8(out, *utf8);
+    } else if (value.type() == RegistryType::String && !utf8 && fitsQuotedForm(value.data())) {
+        const QByteArray data = value.data();
+        const char* bytes = data.constData();
+        putQuoted(out, data.size() / 2 - 1,
+                  [bytes](qsizetype i) { return qFromLittleEndian<char16_t>(bytes + 2 * i); });
+    } else if (value.type() == RegistryType::DWord && !utf8 && value.data().size() == 4) {
+        out.put("dword:", 6);
+        out.put(QByteArray::number(qFromLittleEndian<quint32>(value.data().constData()), 16)
+                    .rightJustified(8, '0'));
+    } else {
+        const QByteArray prefix = value.type() == RegistryType::Binary
+                                      ? QByteArray("hex:")
+                                      : "hex(" + QByteArray::number(value.type(), 16) + "):";
+        out.put(prefix);
+        CountingSink nameWidth;
+        putName(nameWidth, name);
+        putHex(out, nameWidth.size() + 1 + prefix.size(), value.data());
+    }
+    out.put('\n');
+}
+
+template <class Sink> void putKey(Sink& out, const QString& path, const RegistryKey& key) {
     if (key.valueCount() > 0 || key.subkeyCount() == 0) {
-        out += '[';
-        out += path.toUtf8();
-        out += "]\n";
-        key.forEachValue([&](const QString& name, const RegistryValue& value) {
-            appendValue(out, name, value);
-        });
-        out += '\n';
+        out.put('[');
+        out.put(path.toUtf8());
+        out.put("]\n", 2);
+        key.forEachValue(
+            [&](const QString& name, const RegistryValue& value) { putValue(out, name, value); });
+        out.put('\n');
     }
     key.forEachSubkey([&](const QString& name, const RegistryKey& subkey) {
-        appendKey(out, path + u'\\' + name, subkey);
+        putKey(out, path + u'\\' + name, subkey);
     });
+}
+
+template <class Sink> void putTree(Sink& out, const RegistryKey& root) {
+    out.put(QByteArrayView("Windows Registry Editor Version 5.00\n\n"));
+    root.forEachSubkey(
+        [&](const QString& hive, const RegistryKey& key) { putKey(out, hive, key); });
 }
 
 } // namespace
 
 QByteArray RegistryWriter::write(const RegistryKey& root) {
-    QByteArray out = "Windows Registry Editor Version 5.00\n\n";
-    root.forEachSubkey(
-        [&](const QString& hive, const RegistryKey& key) { appendKey(out, hive, key); });
+    CountingSink counter;
+    putTree(counter, root);
+    QByteArray out(counter.size(), Qt::Uninitialized);
+    FillingSink filler(out.data());
+    putTree(filler, root);
     return out;
 }

@@ -11,16 +11,6 @@ const QString currentUser = QStringLiteral("HKEY_CURRENT_USER");
 constexpr qsizetype maxKeyNameLength = 255;
 constexpr qsizetype maxValueNameLength = 16383;
 
-bool hasBrokenSurrogate(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 bool isKeyName(const QString& name) {
     if (name.isEmpty() || name.size() > maxKeyNameLength || hasBrokenSurrogate(name))
         return false;
@@ -34,7 +24,7 @@ bool isKeyName(const QString& name) {
 
 QString SettingsStore::defaultPath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification says to ignore a relative path here.
+    // The XDG base directory rules say a relative path here is to be ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/tarnwick/registry.reg");
@@ -49,8 +39,11 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
     keyPath_ = QStringList{currentUser} + *path;
     try {
         adopt(file_.load());
-        if (!root_->find(keyPath_))
-            adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); }));
+        if (!root_->find(keyPath_)) {
+            root_->create(keyPath_);
+            adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); },
+                               RegistryDraft{basis_, *root_}));
+        }
     } catch (const ERegistryException& error) {
         if (problem_.isEmpty())
             problem_ = error.message();
@@ -59,9 +52,12 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
 }
 
 void SettingsStore::adopt(RegistrySnapshot snapshot) {
-    root_ = std::move(snapshot.root);
+    if (snapshot.root)
+        root_ = std::move(snapshot.root);
+    basis_ = std::move(snapshot.version);
     key_ = root_->find(keyPath_);
     cursor_.forget();
+    readKey_ = nullptr;
     if (snapshot.movedAsideTo.isEmpty())
         return;
     movedAsideTo_ = snapshot.movedAsideTo;
@@ -84,8 +80,13 @@ std::optional<QStringList> SettingsStore::sectionPath(const QString& section) {
 
 std::optional<QString> SettingsStore::readString(const QString& section,
                                                  const QString& name) const {
-    const auto path = sectionPath(section);
-    const RegistryKey* key = path ? key_->find(*path) : nullptr;
+    const RegistryKey* key = readKey_;
+    if (!key || section != readSection_) {
+        const auto path = sectionPath(section);
+        key = path ? key_->find(*path) : nullptr;
+        readKey_ = key;
+        readSection_ = section;
+    }
     const RegistryValue* value = key ? key->value(name) : nullptr;
     if (!value)
         return std::nullopt;
@@ -100,57 +101,98 @@ qsizetype SettingsStore::valueCount(const QString& section) const {
     return key ? key->valueCount() : 0;
 }
 
+qsizetype SettingsStore::sectionIndex(const QString& section) {
+    if (lastSectionIndex_ >= 0 && section == lastSection_)
+        return lastSectionIndex_;
+    auto path = sectionPath(section);
+    if (!path || keyPath_.size() + path->size() > RegistryReader::maxKeyDepth)
+        return -1;
+    sections_.push_back(std::move(*path));
+    lastSection_ = section;
+    lastSectionIndex_ = qsizetype(sections_.size()) - 1;
+    return lastSectionIndex_;
+}
+
 void SettingsStore::writeString(const QString& section, const QString& name, const QString& text) {
-    if (!lastSectionPath_ || section != lastSection_) {
-        auto path = sectionPath(section);
-        if (!path || keyPath_.size() + path->size() > RegistryReader::maxKeyDepth)
-            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
-        lastSection_ = section;
-        lastSectionPath_ = std::move(path);
-    }
+    const qsizetype index = sectionIndex(section);
+    if (index < 0)
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
     if (name.size() > maxValueNameLength || hasBrokenSurrogate(name))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    changes_.push_back(Change{*lastSectionPath_, name, RegistryValue::fromString(text)});
-    apply(*key_, cursor_, changes_.back());
+    cursor_.create(*key_, index, sections_[size_t(index)])
+        .setValue(name, RegistryValue::fromString(text));
+    changes_.push_back(Change{index, false, name});
 }
 
 void SettingsStore::eraseSection(const QString& section) {
-    const auto path = sectionPath(section);
-    if (!path || path->isEmpty())
+    const qsizetype index = section.isEmpty() ? -1 : sectionIndex(section);
+    if (index < 0)
         return;
-    changes_.push_back(Change{*path, {}, std::nullopt});
-    apply(*key_, cursor_, changes_.back());
+    erase(*key_, sections_[size_t(index)]);
+    changes_.push_back(Change{index, true, {}});
+    cursor_.forget();
+    readKey_ = nullptr;
 }
 
 void SettingsStore::commit() {
     if (changes_.empty())
         return;
-    adopt(file_.update([this](RegistryKey& root) {
-        RegistryKey& key = root.create(keyPath_);
-        SectionCursor cursor;
-        for (const Change& change : changes_)
-            apply(key, cursor, change);
-    }));
+    adopt(file_.update([this](RegistryKey& root) { replay(root.create(keyPath_)); },
+                       RegistryDraft{basis_, *root_}));
     changes_.clear();
+    sections_.clear();
+    lastSectionIndex_ = -1;
 }
 
-void SettingsStore::apply(RegistryKey& key, SectionCursor& cursor, const Change& change) {
-    if (change.value) {
-        cursor.create(key, change.section).setValue(change.name, *change.value);
-        return;
+// Makes the session's changes again, in order, on another version of the key. Each write sets
+// the value the session's tree holds now: that is its last write's value, and when the tree no
+// longer holds the value, a later erase took it, so the write can only create the keys on its
+// way that are still there. Values leave the tree only by erases, which is what makes this true.
+void SettingsStore::replay(RegistryKey& fresh) const {
+    SectionCursor cursor;
+    qsizetype mineIndex = -1;
+    const RegistryKey* mine = nullptr;
+    for (const Change& change : changes_) {
+        const QStringList& path = sections_[size_t(change.section)];
+        if (change.erase) {
+            erase(fresh, path);
+            cursor.forget();
+            mineIndex = -1;
+            continue;
+        }
+        if (change.section != mineIndex) {
+            mine = key_->find(path);
+            mineIndex = change.section;
+        }
+        const RegistryValue* value = mine ? mine->value(change.name) : nullptr;
+        if (value) {
+            cursor.create(fresh, change.section, path).setValue(change.name, *value);
+            continue;
+        }
+        const RegistryKey* have = key_;
+        RegistryKey* make = &fresh;
+        for (const QString& part : path) {
+            have = have->subkey(part);
+            if (!have)
+                break;
+            make = &make->createSubkey(part);
+        }
+        cursor.forget();
     }
-    QStringList parent = change.section;
+}
+
+void SettingsStore::erase(RegistryKey& key, const QStringList& path) {
+    QStringList parent = path;
     const QString last = parent.takeLast();
     if (RegistryKey* found = key.find(parent))
         found->removeSubkey(last);
-    cursor.forget();
 }
 
-RegistryKey& SettingsStore::SectionCursor::create(RegistryKey& key, const QStringList& section) {
-    if (!key_ || base_ != &key || section_ != section) {
-        base_ = &key;
+RegistryKey& SettingsStore::SectionCursor::create(RegistryKey& key, qsizetype section,
+                                                  const QStringList& path) {
+    if (!key_ || section_ != section) {
         section_ = section;
-        key_ = &key.create(section);
+        key_ = &key.create(path);
     }
     return *key_;
 }

@@ -47,41 +47,51 @@ public:
     const QString& filePath() const { return file_.path(); }
     // Where a file that was not a registry export went, at open or at commit; else empty.
     const QString& movedAsideTo() const { return movedAsideTo_; }
-    // A message for the user about trouble met when opening: a damaged file moved aside, a file
-    // that cannot be read, a key that could not be created. Empty when there was none.
+    // A message for the user about trouble with the file: a damaged file moved aside (at open or
+    // at commit), a file that cannot be read or a key that could not be created at open. Empty
+    // when there was none.
     const QString& problem() const { return problem_; }
 
 private:
+    // The log of a session's writes and erases, for a commit that finds the file changed by
+    // someone else and must make them again on the new file. A write keeps no value: the value
+    // to set is the one the session's own tree holds at commit (see replay()).
     struct Change {
-        QStringList section;
+        qsizetype section; // in sections_
+        bool erase;
         QString name;
-        std::optional<RegistryValue> value; // empty: erase the section
     };
     // Finds a section's key, remembering the last one: a save writes thousands of values into
     // the same section.
     class SectionCursor {
     public:
-        RegistryKey& create(RegistryKey& key, const QStringList& section);
+        RegistryKey& create(RegistryKey& key, qsizetype section, const QStringList& path);
         void forget() { key_ = nullptr; }
 
     private:
-        RegistryKey* base_ = nullptr;
-        QStringList section_;
+        qsizetype section_ = -1;
         RegistryKey* key_ = nullptr;
     };
 
     void adopt(RegistrySnapshot snapshot);
-    static void apply(RegistryKey& key, SectionCursor& cursor, const Change& change);
+    qsizetype sectionIndex(const QString& section);
+    void replay(RegistryKey& fresh) const;
     static std::optional<QStringList> sectionPath(const QString& section);
+    static void erase(RegistryKey& key, const QStringList& path);
 
     RegistryFile file_;
     QStringList keyPath_; // from the hive down
     std::unique_ptr<RegistryKey> root_;
+    RegistryFileVersion basis_; // the file root_ was read from, before changes_
     RegistryKey* key_ = nullptr;
     std::vector<Change> changes_;
+    std::vector<QStringList> sections_; // the section paths changes_ refer to
     SectionCursor cursor_;
     QString lastSection_;
-    std::optional<QStringList> lastSectionPath_;
+    qsizetype lastSectionIndex_ = -1;
+    // The section of the last read that found one; thousands of reads go to the same section.
+    mutable QString readSection_;
+    mutable const RegistryKey* readKey_ = nullptr;
     QString movedAsideTo_;
     QString problem_;
 };

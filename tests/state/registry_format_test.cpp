@@ -185,6 +185,8 @@ TEST(RegistryReader, TellsARegistryExportFromAnythingElse) {
                     10),
          false},
         {"invalid UTF-8 after the header", header.toUtf8() + "\n\n\"a\"=\"\xC3\x28\"\n", false},
+        {"a surrogate in UTF-8", header.toUtf8() + "\n\n\"a\"=\"\xED\xA0\x80\"\n", false},
+        {"an overlong NUL in UTF-8", header.toUtf8() + "\n\n\"a\"=\"\xC0\x80\"\n", false},
         {"UTF-16LE without a byte-order mark", utf16le(header).mid(2), false},
         {"UTF-16LE cut in half a character", utf16le(header + "\r\n").chopped(1), false},
         {"UTF-16LE with a lone surrogate",
@@ -236,6 +238,9 @@ TEST(RegistryWriter, WritesWhatItReadsBackAsTheSameTree) {
                  RegistryValue(RegistryType::MultiString,
                                registryString("a") + registryString("b") + QByteArray(2, 0)));
     key.setValue("Empty", RegistryValue(RegistryType::Binary, {}));
+    key.setValue("Null text", RegistryValue::fromString(QString()));
+    key.setValue("Null expandable text",
+                 RegistryValue::fromString(QString(), RegistryType::ExpandString));
     key.setValue("Short dword", RegistryValue(RegistryType::DWord, QByteArray("\1\2", 2)));
     key.setValue("Odd string", RegistryValue(RegistryType::String, QByteArray("a\0b", 3)));
     key.setValue("No NUL", RegistryValue(RegistryType::String, QByteArray("a\0", 2)));
@@ -250,4 +255,29 @@ TEST(RegistryWriter, WritesWhatItReadsBackAsTheSameTree) {
     ASSERT_TRUE(parse.isExport());
     EXPECT_EQ(parse.skippedLines, 0);
     EXPECT_TRUE(*parse.root == root) << bytes.toStdString();
+}
+
+TEST(RegistryKey, FindsEveryValueThroughAddsAndRemovesInAnyOrder) {
+    RegistryKey key;
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i)
+        key.setValue(QStringLiteral("Item%1").arg(i),
+                     RegistryValue::fromString(QString::number(i)));
+    // Removing in a scattered order, in another letter case, moves entries around the index.
+    for (int i = 0; i < count; i += 3)
+        EXPECT_TRUE(key.removeValue(QStringLiteral("ITEM%1").arg((i * 7) % count)));
+    EXPECT_FALSE(key.removeValue(u"ITEM0"));
+    key.setValue("item0", RegistryValue::fromString("again"));
+    QStringList order;
+    key.forEachValue([&](const QString& name, const RegistryValue&) { order << name; });
+    EXPECT_EQ(order.size(), key.valueCount());
+    EXPECT_EQ(order.back(), "item0");
+    for (int i = 1; i < count; ++i) {
+        const bool removed = i % 3 == 0;
+        const RegistryValue* value = key.value(QStringLiteral("iTeM%1").arg(i));
+        ASSERT_EQ(value == nullptr, removed) << i;
+        if (value) {
+            EXPECT_EQ(value->toString(), QString::number(i));
+        }
+    }
 }

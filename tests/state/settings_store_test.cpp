@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <QDateTime>
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -462,14 +463,60 @@ TEST_F(SettingsStoreTest, ACommitAppliesOntoTheFileAsItIsNow) {
     SettingsStore first(path(), settingsKey);
     SettingsStore second(path(), settingsKey);
     first.writeString(form, "ShowCmd", "1");
+    first.writeString("S", "old", "9");
     first.commit();
-    second.writeString(list, "Count", "1");
+    // The same changes, in the same order, as they would land on the new file one by one.
+    second.writeString("S", "a", "1");
+    second.eraseSection("S");
+    second.writeString("S", "b", "2");
+    second.writeString("P\\Q", "x", "1");
+    second.eraseSection("P\\Q");
+    second.writeString("U", "c", "1");
+    second.writeString("U", "c", "2");
     second.commit();
-    SettingsStore reread(path(), settingsKey);
-    EXPECT_EQ(reread.readString(form, "ShowCmd"), "1");
-    EXPECT_EQ(reread.readString(list, "Count"), "1");
+    EXPECT_EQ(readBytes(path()), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
+                                                "\"ShowCmd\"=\"1\"\n\n"
+                                                "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\S]\n"
+                                                "\"b\"=\"2\"\n\n"
+                                                "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\P]\n\n"
+                                                "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\U]\n"
+                                                "\"c\"=\"2\"\n\n");
     // A commit also brings in what others saved.
     EXPECT_EQ(second.readString(form, "ShowCmd"), "1");
+}
+
+namespace {
+
+// Looks at the files a minute from now, when their times are long settled.
+class LaterClock : public FileSystem {
+public:
+    timespec currentTime() override {
+        timespec now = FileSystem::currentTime();
+        now.tv_sec += 60;
+        return now;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, ACommitSeesAFileEditedInPlaceSinceItWasRead) {
+    writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
+                                      "\"ShowCmd\"=\"1\"\n");
+    // Written a while ago, so the edit below cannot share its time.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    SettingsStore store(path(), settingsKey, std::make_shared<LaterClock>());
+    // Same size, same inode: only the contents and the times tell.
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() - 3));
+    file.write("3");
+    file.close();
+    store.writeString(form, "Visible", "0");
+    store.commit();
+    EXPECT_EQ(SettingsStore(path(), settingsKey).readString(form, "ShowCmd"), "3");
 }
 
 TEST_F(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {

@@ -1,0 +1,33 @@
+// libFuzzer target for the registry export reader. Besides crashes and sanitizer reports it
+// checks that whatever the reader takes as an export is written back as the same tree, and that
+// writing that tree again gives the same bytes.
+#include "state/RegistryReader.h"
+#include "state/RegistryWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+[[noreturn]] void broken(const char* what, const QByteArray& written) {
+    std::fprintf(stderr, "%s\n--- written ---\n%s\n", what, written.constData());
+    std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray input =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const RegistryParse first = RegistryReader::read(input);
+    if (!first.isExport())
+        return 0;
+    const QByteArray written = RegistryWriter::write(*first.root);
+    const RegistryParse second = RegistryReader::read(written);
+    if (!second.isExport() || second.skippedLines != 0)
+        broken("the written export does not read back cleanly", written);
+    if (!(*second.root == *first.root))
+        broken("the written export reads back as another tree", written);
+    if (RegistryWriter::write(*second.root) != written)
+        broken("writing the tree again gives other bytes", written);
+    return 0;
+}
