@@ -23,6 +23,7 @@ inline constexpr const char* Terminal = "terminal";
 inline constexpr const char* VideoOutput = "vo";
 inline constexpr const char* AudioOutput = "ao";
 inline constexpr const char* WindowId = "wid";
+inline constexpr const char* GpuApi = "gpu-api";
 
 // Properties read or written while a file is open.
 inline constexpr const char* Pause = "pause";
@@ -46,6 +47,11 @@ inline constexpr const char* NullOutput = "null";
 // mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
+// The gpu output tries OpenGL only. Where OpenGL fails it would go on to its Vulkan contexts,
+// and in mpv 0.35 the display one then closes descriptor 0, a field it never set, whatever has
+// since taken that number. Naming the API keeps the probing (a software renderer is still
+// passed over for the next output); naming a context would not.
+inline constexpr const char* WindowGpuApi = "opengl";
 
 // Log messages at this level and above are kept to explain a failed open, and the words in them
 // that tell a failed output from a broken file.
