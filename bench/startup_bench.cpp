@@ -1,6 +1,8 @@
 // Times a program from exec to its first top-level window being mapped, on $DISPLAY.
-// Usage: startup_bench RUNS -- NAME COMMAND... [-- NAME COMMAND...]
+// Usage: startup_bench RUNS -- NAME [--settings=FILE] COMMAND... [-- NAME ...]
 // The commands run alternately, so both see the same machine; prints the median of each.
+// Each run has a settings folder of its own; --settings=FILE starts it with a copy of FILE as
+// tarnwick/registry.reg.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Command {
     std::string name;
+    std::string settings;
     std::vector<std::string> argv;
     std::vector<double> ms;
 };
@@ -49,6 +52,12 @@ double runOnce(Display* display, const Command& command) {
     char configDir[] = "/tmp/startup-bench-XXXXXX";
     if (!mkdtemp(configDir))
         return -1;
+    if (!command.settings.empty()) {
+        const std::string copy = std::string("mkdir -p ") + configDir + "/tarnwick && cp '" +
+                                 command.settings + "' " + configDir + "/tarnwick/registry.reg";
+        if (std::system(copy.c_str()) != 0)
+            return -1;
+    }
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -92,10 +101,13 @@ int main(int argc, char** argv) {
         }
         if (commands.empty())
             return 2;
+        const std::string arg = argv[i];
         if (commands.back().name.empty())
-            commands.back().name = argv[i];
+            commands.back().name = arg;
+        else if (commands.back().argv.empty() && arg.rfind("--settings=", 0) == 0)
+            commands.back().settings = arg.substr(11);
         else
-            commands.back().argv.push_back(argv[i]);
+            commands.back().argv.push_back(arg);
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -107,7 +119,8 @@ int main(int argc, char** argv) {
         for (Command& c : commands) {
             const double ms = runOnce(display, c);
             if (ms < 0) {
-                std::fprintf(stderr, "%s: no window mapped\n", c.name.c_str());
+                std::fprintf(stderr, "%s: no window mapped (or no settings copy)\n",
+                             c.name.c_str());
                 return 1;
             }
             c.ms.push_back(ms);

@@ -2,6 +2,7 @@
 #include "playback/MediaPlayer.h"
 #include "support/TestClips.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,6 +98,26 @@ TEST_F(VideoPanel, VideoIsDrawnInsideThePanel) {
     // Closing takes the picture away again.
     player.Close();
     EXPECT_TRUE(screenShows([this](const QImage& s) { return isGreen(s.pixel(panelCentre())); }));
+}
+
+// The engine tries its outputs one after another until one can draw into the panel; none of
+// the tries may close a descriptor of ours (some close 0, a field they never set). A closed 0 is
+// taken by the next descriptor opened, and a later close then takes that one away too: the X
+// connection, say, which ends the program.
+TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
+    if (::fcntl(0, F_GETFD) == -1) {
+        ASSERT_EQ(::open("/dev/null", O_RDONLY), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::fstat(0, &before), 0);
+    open(TestClips::kRed, panel.winId());
+    player.Play();
+    EXPECT_TRUE(screenShows([this](const QImage& s) { return isRed(s.pixel(panelCentre())); }));
+    player.Close();
+    struct stat after {};
+    ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "descriptor 0 was closed and taken by another file";
 }
 
 TEST_F(VideoPanel, SoundAloneLeavesThePanelAlone) {
