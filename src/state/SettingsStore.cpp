@@ -24,7 +24,7 @@ bool isKeyName(const QString& name) {
 
 QString SettingsStore::defaultPath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification says to ignore a relative path here.
+    // XDG has a relative XDG_CONFIG_HOME ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/tarnwick/registry.reg");
