@@ -135,9 +135,7 @@ public:
         return true;
     }
 
-    QString toString() const {
-        return escaped_ ? QString::fromUtf8(toUtf8()) : QString::fromUtf8(raw_);
-    }
+    QString toString() const { return escaped_ ? textFromUtf8(toUtf8()) : textFromUtf8(raw_); }
 
     QByteArray toUtf8() const {
         if (!escaped_)
@@ -207,7 +205,7 @@ std::optional<QStringList> parseKeyPath(Bytes path) {
             end = path.size();
         if (end == begin || parts.size() == RegistryReader::maxKeyDepth)
             return std::nullopt;
-        parts.append(QString::fromUtf8(path.sliced(begin, end - begin)));
+        parts.append(textFromUtf8(path.sliced(begin, end - begin)));
         if (end == path.size())
             break;
         begin = end + 1;

@@ -7,9 +7,11 @@
 #include <QString>
 
 // What reading a registry export gives: the tree and, when the bytes are not a registry export
-// at all, why. A line that cannot be understood inside a valid export is skipped and counted;
-// the values after a bad key line are skipped up to the next good key line, so they never land
-// in the wrong key.
+// at all, why. Not an export: bytes that are not valid UTF-8 (or UTF-16 after its byte-order
+// mark; REGEDIT4 files may be 8-bit), or a first line that is not blank and not the header.
+// Inside an export, a line that cannot be understood is skipped and counted, and the values
+// after a bad key line are skipped up to the next good key line, so they never land in the wrong
+// key.
 struct RegistryParse {
     std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
     QString error; // empty when the bytes are a registry export

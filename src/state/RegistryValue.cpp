@@ -1,6 +1,7 @@
 #include "state/RegistryValue.h"
 
 #include <cstring>
+#include <QStringDecoder>
 #include <QtEndian>
 
 bool hasBrokenSurrogate(QStringView text) {
@@ -11,6 +12,14 @@ bool hasBrokenSurrogate(QStringView text) {
             return true;
     }
     return false;
+}
+
+QString textFromUtf8(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder(utf8);
 }
 
 namespace {
@@ -38,15 +47,15 @@ RegistryValue RegistryValue::fromUtf8(QByteArray text, quint32 type) {
 }
 
 QByteArray RegistryValue::data() const {
-    return isUtf8_ ? utf16Bytes(QString::fromUtf8(bytes_)) : bytes_;
+    return isUtf8_ ? utf16Bytes(textFromUtf8(bytes_)) : bytes_;
 }
 
 QString RegistryValue::toString() const {
     if (isUtf8_) {
         const char* end =
             static_cast<const char*>(std::memchr(bytes_.constData(), 0, size_t(bytes_.size())));
-        return QString::fromUtf8(bytes_.constData(),
-                                 end ? end - bytes_.constData() : bytes_.size());
+        return textFromUtf8(
+            QByteArrayView(bytes_).first(end ? end - bytes_.constData() : bytes_.size()));
     }
     const qsizetype units = bytes_.size() / 2;
     QString text(units, Qt::Uninitialized);

@@ -17,6 +17,8 @@ constexpr quint32 QWord = 11;       // REG_QWORD
 
 // Whether text holds half a surrogate pair, which UTF-8 cannot hold.
 bool hasBrokenSurrogate(QStringView text);
+// UTF-8 to text, keeping a byte-order mark at the start, which QString::fromUtf8 drops.
+QString textFromUtf8(QByteArrayView utf8);
 
 // One value as the registry holds it: a type and raw bytes, strings being UTF-16LE with a NUL
 // at the end, so a value read from a file goes back out byte for byte. A string made from text

@@ -24,7 +24,7 @@ bool isKeyName(const QString& name) {
 
 QString SettingsStore::defaultPath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG base directory rules say a relative path here is to be ignored.
+    // XDG has a relative XDG_CONFIG_HOME ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/tarnwick/registry.reg");

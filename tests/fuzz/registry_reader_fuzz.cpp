@@ -13,6 +13,26 @@ namespace {
     std::fprintf(stderr, "%s\n--- written ---\n%s\n", what, written.constData());
     std::abort();
 }
+
+// Reads every string value the way the settings store does, and checks it against its bytes:
+// UTF-16LE up to the first NUL.
+void readStrings(const RegistryKey& key) {
+    key.forEachValue([](const QString&, const RegistryValue& value) {
+        if (!value.isString())
+            return;
+        const QByteArray data = value.data();
+        QString expected;
+        for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+            const char16_t unit = char16_t(uchar(data[i]) | uchar(data[i + 1]) << 8);
+            if (unit == 0)
+                break;
+            expected.append(QChar(unit));
+        }
+        if (value.toString() != expected)
+            broken("a string value reads as other text than its bytes", data);
+    });
+    key.forEachSubkey([](const QString&, const RegistryKey& subkey) { readStrings(subkey); });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         broken("the written export reads back as another tree", written);
     if (RegistryWriter::write(*second.root) != written)
         broken("writing the tree again gives other bytes", written);
+    readStrings(*first.root);
     return 0;
 }

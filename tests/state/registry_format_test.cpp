@@ -247,7 +247,9 @@ TEST(RegistryWriter, WritesWhatItReadsBackAsTheSameTree) {
     key.setValue("Type 0xffff", RegistryValue(0xffff, QByteArray(200, '\x01')));
     key.setValue(QString::fromUtf16(u"Nul\0in name", 11), RegistryValue::fromString("x"));
     key.setValue("Back\\slash", RegistryValue::fromString(QStringLiteral("\x7f\t")));
-    root.create({"HKEY_LOCAL_MACHINE", "Empty"});
+    // QString::fromUtf8 would drop a byte-order mark at the start of a name.
+    key.setValue(QStringLiteral("\uFEFF\uFEFFmarked"), RegistryValue::fromString("x"));
+    root.create({"HKEY_LOCAL_MACHINE", QStringLiteral("\uFEFFEmpty")});
     root.create({"HKEY_USERS"});
 
     const QByteArray bytes = RegistryWriter::write(root);

@@ -130,6 +130,7 @@ TEST_F(SettingsStoreTest, EveryTextComesBackExactly) {
         ";not a comment",
         "[HKEY_CURRENT_USER\\Injected]",
         QString(1, QChar(0xD800)) + "lone surrogate",
+        QStringLiteral("\uFEFFstarts with a byte-order mark"),
         QString(4096, u'x'),
         QString(100000, u'y'),
         breaks,
