@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <functional>
+#include <QObject>
 
 // The position slider's value and range, without the widget. The value always lies within
 // MinValue..MaxValue and MinValue < MaxValue always holds. The change handler runs

@@ -3,8 +3,8 @@
 #include "playback/AbstractMediaPlayer.h"
 #include "playback/MediaPlayer.h"
 #include "support/FakeMediaPlayer.h"
-#include "support/TestPrinting.h"
 #include "support/TestClips.h"
+#include "support/TestPrinting.h"
 
 #include <functional>
 #include <memory>
