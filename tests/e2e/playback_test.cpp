@@ -245,17 +245,13 @@ private:
 
 class PlaybackE2E : public ::testing::Test {
 protected:
-    // One X server and one set of clips for the file; a program of its own for each test.
-    static void SetUpTestSuite() {
-        xvfb_ = std::make_unique<XvfbSession>();
-        clips_ = std::make_unique<PlaybackClips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        xvfb_.reset();
-    }
+    // One set of clips for the file; an X server and a program of its own for each test, so
+    // one test's trouble with the server cannot reach the next.
+    static void SetUpTestSuite() { clips_ = std::make_unique<PlaybackClips>(); }
+    static void TearDownTestSuite() { clips_.reset(); }
 
     void SetUp() override {
+        xvfb_ = std::make_unique<XvfbSession>();
         ASSERT_TRUE(xvfb_->isRunning());
         ASSERT_TRUE(clips_->ok());
         screen_ = std::make_unique<ScreenReader>(xvfb_->display());
@@ -350,7 +346,7 @@ protected:
         return waitUntil([from](const QImage& w) { return thumbOffset(w) > from + 3; }, 5000);
     }
 
-    static std::unique_ptr<XvfbSession> xvfb_;
+    std::unique_ptr<XvfbSession> xvfb_;
     static std::unique_ptr<PlaybackClips> clips_;
     std::unique_ptr<ScreenReader> screen_;
     QTemporaryDir config_;
@@ -358,7 +354,6 @@ protected:
     QImage last_;
 };
 
-std::unique_ptr<XvfbSession> PlaybackE2E::xvfb_;
 std::unique_ptr<PlaybackClips> PlaybackE2E::clips_;
 
 const QPoint kPlayStop = kPlayStopButton.center();

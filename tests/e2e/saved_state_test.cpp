@@ -109,18 +109,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
     return condition();
 }
 
-// The widest run of non-background columns in a button: its glyph and caption.
-int contentWidth(const QImage& shot, const QRect& band, QColor background) {
-    int left = band.right(), right = band.left();
-    for (int x = band.left() + 3; x <= band.right() - 3; ++x)
-        for (int y = band.top() + 4; y <= band.bottom() - 4; ++y)
-            if (!nearColour(shot.pixelColor(x, y), background, 40)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right >= left ? right - left + 1 : 0;
-}
-
 // Pixels that differ between two pictures of the same size.
 int differingPixels(const QImage& a, const QImage& b) {
     int count = 0;

@@ -9,19 +9,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Tarnwick v.1.01");
 
-// The widest run of non-background columns in a horizontal band: the glyph and caption of the
-// button the user sees there.
-int contentWidth(const QImage& shot, const QRect& band, QColor background) {
-    int left = band.right(), right = band.left();
-    for (int x = band.left() + 3; x <= band.right() - 3; ++x)
-        for (int y = band.top() + 4; y <= band.bottom() - 4; ++y)
-            if (!nearColour(shot.pixelColor(x, y), background, 40)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right >= left ? right - left + 1 : 0;
-}
-
 class StartupE2E : public ::testing::Test {
 protected:
     XvfbSession x;
@@ -32,7 +19,8 @@ TEST_F(StartupE2E, WindowShowsItsLayoutFollowsResizesAndEndsOnSigterm) {
     ASSERT_TRUE(x.isRunning());
     AppProcess app(x, config.path());
     const qulonglong window = x.waitForWindow(kCaption);
-    ASSERT_NE(window, 0u) << app.output().toStdString();
+    ASSERT_NE(window, 0u) << app.process().readAll().toStdString() << " state "
+                          << app.process().state() << " exit " << app.process().exitCode();
 
     // Placed exactly at its designed bounds (no window manager, so frame = client area).
     const QRect bounds = x.windowGeometry(window);

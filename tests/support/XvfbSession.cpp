@@ -148,3 +148,14 @@ int countColour(const QImage& image, const QRect& rect, QColor colour, int toler
                 ++count;
     return count;
 }
+
+int contentWidth(const QImage& shot, const QRect& band, QColor background) {
+    int left = band.right(), right = band.left();
+    for (int x = band.left() + 3; x <= band.right() - 3; ++x)
+        for (int y = band.top() + 4; y <= band.bottom() - 4; ++y)
+            if (!nearColour(shot.pixelColor(x, y), background, 40)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right >= left ? right - left + 1 : 0;
+}

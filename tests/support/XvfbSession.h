@@ -56,3 +56,7 @@ QString tarnwickBinary();
 // Counts pixels in the rectangle that are within the tolerance of the colour.
 int countColour(const QImage& image, const QRect& rect, QColor colour, int tolerance = 24);
 bool nearColour(QColor a, QColor b, int tolerance = 24);
+
+// The widest run of columns in a band that differ from its background: a button's glyph and
+// caption, whose width tells which button is in front.
+int contentWidth(const QImage& shot, const QRect& band, QColor background);
