@@ -284,8 +284,20 @@ void MediaPlayer::Close() {
     // Closing is done when mpv has let go of the file; a refusal is not the user's problem.
     if (mpv_command(mpv_.get(), args) >= 0)
         waitUntil([this] { return entryEnded_; }, kWaitTimeoutMs);
+    // The video output, and with it mpv's window inside the display window, goes only as mpv
+    // turns idle, a moment after the end: the display window may be destroyed once this returns.
+    const QDeadlineTimer deadline(kWaitTimeoutMs);
+    while (hasVideoOutput() && !deadline.hasExpired())
+        waitUntil([] { return false; }, 5);
     entryId_ = -1;
     entryEnded_ = false;
+}
+
+bool MediaPlayer::hasVideoOutput() const {
+    char* name = mpv_get_property_string(mpv_.get(), mpvname::CurrentVideoOutput);
+    const bool has = name != nullptr;
+    mpv_free(name);
+    return has;
 }
 
 // --- playing --------------------------------------------------------------------------------

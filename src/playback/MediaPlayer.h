@@ -90,6 +90,7 @@ private:
     void requireOpen() const;
     void applyOutputs();
     void abandonLoad();
+    bool hasVideoOutput() const;
     QString loadFailure(const QString& quoted) const;
     void seekTo(int ms);
     bool atEnd() const;

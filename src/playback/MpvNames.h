@@ -31,6 +31,7 @@ inline constexpr const char* Duration = "duration";
 inline constexpr const char* TimePos = "time-pos";
 inline constexpr const char* EofReached = "eof-reached";
 inline constexpr const char* IdleActive = "idle-active";
+inline constexpr const char* CurrentVideoOutput = "current-vo";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
