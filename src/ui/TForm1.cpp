@@ -124,6 +124,9 @@ void TForm1::setVisible(bool visible) {
 void TForm1::closeEvent(QCloseEvent* event) {
     guarded([this] { FormStorage1.save(); });
     event->accept();
+    // An accepted close destroys the native windows, the video area's among them: the engine
+    // must let go of it first, or its own window inside goes too and it fails on it later.
+    MPlayer.Close();
 }
 
 void TForm1::FormStorage1RestorePlacement() {
