@@ -1,10 +1,10 @@
 // Playing, pausing, deleting, double-clicking, moving on by itself and seeking, driven through
 // the real window with real input and checked on the screen's pixels.
-#include "support/TestClips.h"
 #include "support/XvfbSession.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,7 +32,7 @@ const QPoint kWindowOrigin(209, 100);
 const QSize kWindowSize(811, 542);
 const QRect kVideoArea(2, 2, 527, 504);
 // The middle of the picture: a 160x120 clip scaled into the video area covers it.
-const QRect kPictureMiddle(2 + 163, 2 + 152, 200, 200);
+const QRect kPictureMiddle(kVideoArea.center() - QPoint(100, 100), QSize(200, 200));
 const QRect kSlider(2, 540 - 34, 527, 34);
 constexpr int kThumbWidth = 11;
 constexpr int kTrackSpan = 527 - kThumbWidth;
@@ -270,6 +270,14 @@ protected:
     }
 
     void TearDown() override {
+        // The whole screen as it was, to see what went wrong.
+        if (HasFailure()) {
+            const QString name = QString::fromLatin1(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            const QString file = QDir::current().absoluteFilePath(name + ".png");
+            if (xvfb_->screenshot().save(file))
+                std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(file));
+        }
         if (app_) {
             EXPECT_EQ(app_->terminate(SIGTERM), 0) << app_->output().toStdString();
         }
