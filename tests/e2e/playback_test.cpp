@@ -319,7 +319,9 @@ protected:
         xdotool({"mousemove", "5", "5"});
     }
 
-    // Picks files in one folder through the add dialog, typing as a user does.
+    // Picks files in one folder through the add dialog, typing as a user does. The dialog
+    // returns several names in the order its file view selected them, which depends on when
+    // the folder's listing arrived: not necessarily the typed order.
     void addFiles(const QString& folder, const QStringList& names) {
         const int before = listRows(grabWindow());
         click(kAddButton.center());
@@ -332,6 +334,8 @@ protected:
                        .toULongLong() != dialog &&
                !deadline.hasExpired())
             QThread::msleep(20);
+        // The dialog offers the last file chosen in its name field.
+        xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "15", folder});
         xdotool({"key", "Return"});
         QStringList quoted;
@@ -367,15 +371,21 @@ QPoint rowPoint(int row) {
     return {kList.left() + 60, rowRect(row).center().y()};
 }
 
+bool isClip(Picture p) {
+    return p == Picture::Red || p == Picture::Lime || p == Picture::Blue;
+}
+
 TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
+    // Three at once; the dialog decides their order, so the rows' colours are learnt by playing.
     ASSERT_NO_FATAL_FAILURE(addFiles(clips_->longDir(), {"red.mpg", "lime.mpg", "blue.mpg"}));
     EXPECT_EQ(pictureOf(last_), Picture::Face) << "adding loads nothing";
 
     // Play: the first item's picture, the stop button in front, the thumb moving.
     click(kPlayStop);
     ASSERT_TRUE(waitUntil([](const QImage& w) {
-        return pictureOf(w) == Picture::Red && stopButtonInFront(w);
+        return isClip(pictureOf(w)) && stopButtonInFront(w);
     })) << describe(last_);
+    const Picture first = pictureOf(last_);
     ASSERT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
 
     // Stop pauses: the play button comes back, the picture and the thumb hold.
@@ -387,7 +397,7 @@ TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
     ASSERT_GT(paused, 0);
     QThread::msleep(1000);
     QImage held = grabWindow();
-    EXPECT_EQ(pictureOf(held), Picture::Red) << describe(held);
+    EXPECT_EQ(pictureOf(held), first) << describe(held);
     EXPECT_EQ(thumbOffset(held), paused) << describe(held);
     EXPECT_FALSE(stopButtonInFront(held));
 
@@ -399,25 +409,30 @@ TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
         return stopButtonInFront(w) && thumbOffset(w) > paused + 3;
     })) << describe(last_);
     EXPECT_GE(lowest, paused - 2);
-    EXPECT_EQ(pictureOf(last_), Picture::Red);
+    EXPECT_EQ(pictureOf(last_), first);
 
     // Delete the second item while playing: it leaves the list, and the item that takes its
-    // place is loaded and plays on.
+    // place, another clip, is loaded and plays on.
     click(rowPoint(1));
     xdotool({"key", "Delete"});
-    ASSERT_TRUE(waitUntil([](const QImage& w) {
-        return listRows(w) == 2 && pictureOf(w) == Picture::Blue;
+    ASSERT_TRUE(waitUntil([&](const QImage& w) {
+        return listRows(w) == 2 && isClip(pictureOf(w)) && pictureOf(w) != first;
     })) << describe(last_);
+    const Picture third = pictureOf(last_);
     EXPECT_TRUE(stopButtonInFront(last_));
     ASSERT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
 
-    // Double-click the first item: it plays from its start.
-    doubleClick(rowPoint(0));
-    ASSERT_TRUE(waitUntil([](const QImage& w) { return pictureOf(w) == Picture::Red; }))
-        << describe(last_);
-    EXPECT_TRUE(stopButtonInFront(last_));
-    EXPECT_LT(thumbOffset(last_), kTrackSpan / 4);
-    EXPECT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
+    // Double-clicking plays the item clicked, from its start: the two that are left.
+    for (const auto& [row, picture] :
+         {std::pair{0, first}, std::pair{1, third}, std::pair{0, first}}) {
+        doubleClick(rowPoint(row));
+        ASSERT_TRUE(waitUntil([&, p = picture](const QImage& w) {
+            return pictureOf(w) == p && thumbOffset(w) >= 0 && thumbOffset(w) < kTrackSpan / 4;
+        })) << "row "
+            << row << ": " << describe(last_);
+        EXPECT_TRUE(stopButtonInFront(last_));
+        EXPECT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
+    }
     EXPECT_EQ(listRows(last_), 2);
 }
 
@@ -430,7 +445,9 @@ struct Shown {
 };
 
 TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
-    ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {"red.mpg", "lime.mpg", "blue.mpg"}));
+    // One at a time, so that the list's order is known.
+    for (const char* name : {"red.mpg", "lime.mpg", "blue.mpg"})
+        ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {name}));
     click(kAutoNextBox.center());
     ASSERT_TRUE(waitUntil([](const QImage& w) { return isChecked(w, kAutoNextBox); }));
     EXPECT_FALSE(isChecked(last_, kLoopBox));
