@@ -100,9 +100,8 @@ void windowTick(benchmark::State& state) {
     TForm1 form(std::make_unique<MediaPlayer>(headless()));
     // The ticks are the benchmark's.
     form.Timer1->stop();
-    form.setErrorPresenter([&](const QString&, const QString& message) {
-        state.SkipWithError(qPrintable(message));
-    });
+    form.setErrorPresenter(
+        [&](const QString&, const QString& message) { state.SkipWithError(qPrintable(message)); });
     form.show();
     form.setFileChooser([] { return QStringList{longClip()}; });
     form.BitBtn1Click();
@@ -114,11 +113,10 @@ void windowTick(benchmark::State& state) {
 }
 
 void registerAll() {
-    for (auto* b : {benchmark::RegisterBenchmark("PositionTracker::tick/everyTick", trackerTick,
-                                                 false),
-                    benchmark::RegisterBenchmark("PositionTracker::tick/endCheck", trackerTick,
-                                                 true),
-                    benchmark::RegisterBenchmark("TForm1::Timer1Timer/offscreen", windowTick)})
+    for (auto* b :
+         {benchmark::RegisterBenchmark("PositionTracker::tick/everyTick", trackerTick, false),
+          benchmark::RegisterBenchmark("PositionTracker::tick/endCheck", trackerTick, true),
+          benchmark::RegisterBenchmark("TForm1::Timer1Timer/offscreen", windowTick)})
         b->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(2000)

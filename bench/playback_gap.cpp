@@ -14,7 +14,11 @@
 // The clips' lengths are spread over the second (1.1 s to 1.9 s), so that their ends fall at
 // different moments of the check's cycle, as clips of any length would.
 //
-// Usage: playback_gap [ROUNDS]   (default 4 rounds over 5 clips)
+// With --window the clips are drawn into the window's video area by the video outputs the
+// program picks by itself (run it on the xcb platform, e.g. under Xvfb): each open then also
+// starts a video output.
+//
+// Usage: playback_gap [ROUNDS] [--window]   (default 4 rounds over 5 clips)
 #include "playback/MediaPlayer.h"
 #include "support/TestClips.h"
 #include "ui/TForm1.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -71,22 +76,34 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 4;
+    int rounds = 4;
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--window") == 0)
+            window = true;
+        else
+            rounds = std::max(1, atoi(argv[i]));
+    }
+    if (window && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "--window needs the xcb platform (QT_QPA_PLATFORM=xcb, DISPLAY)\n");
+        return 2;
+    }
 
     QStringList clips;
     for (const int ms : {1100, 1300, 1500, 1700, 1900}) {
         const QString file = TestClips::shared().path(QStringLiteral("gap%1.mpg").arg(ms));
-        if (!TestClips::ffmpeg({"-f", "lavfi", "-i",
-                                QStringLiteral("testsrc=size=160x120:rate=25:duration=%1")
-                                    .arg(ms / 1000.0),
-                                "-c:v", "mpeg1video", file})) {
+        if (!TestClips::ffmpeg(
+                {"-f", "lavfi", "-i",
+                 QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ms / 1000.0),
+                 "-c:v", "mpeg1video", file})) {
             std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(file));
             return 1;
         }
         clips << file;
     }
 
-    TForm1 form(std::make_unique<MediaPlayer>(MediaPlayerOptions{"null", "null"}));
+    TForm1 form(std::make_unique<MediaPlayer>(
+        MediaPlayerOptions{window ? QString() : QStringLiteral("null"), "null"}));
     int failures = 0;
     form.setErrorPresenter([&](const QString&, const QString& message) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(message));
@@ -122,8 +139,8 @@ int main(int argc, char** argv) {
             return;
         if (!playing.isEmpty()) {
             const qint64 at = clock.elapsed();
-            changes.push_back({playing, endedAt, endedAt < 0 ? -1 : at - endedAt,
-                               at - tickStart.at()});
+            changes.push_back(
+                {playing, endedAt, endedAt < 0 ? -1 : at - endedAt, at - tickStart.at()});
         }
         playing = now;
         endedAt = -1;
