@@ -248,18 +248,21 @@ protected:
     // One X server and one set of clips for the file; a program of its own for each test.
     static void SetUpTestSuite() {
         xvfb_ = std::make_unique<XvfbSession>();
+        // Held for the whole file: an X server whose last client leaves resets itself, and
+        // refuses connections meanwhile.
+        screen_ = std::make_unique<ScreenReader>(xvfb_->display());
         clips_ = std::make_unique<PlaybackClips>();
     }
     static void TearDownTestSuite() {
         clips_.reset();
+        screen_.reset();
         xvfb_.reset();
     }
 
     void SetUp() override {
         ASSERT_TRUE(xvfb_->isRunning());
-        ASSERT_TRUE(clips_->ok());
-        screen_ = std::make_unique<ScreenReader>(xvfb_->display());
         ASSERT_TRUE(screen_->isOpen());
+        ASSERT_TRUE(clips_->ok());
         app_ = std::make_unique<AppProcess>(*xvfb_, config_.path());
         ASSERT_NE(xvfb_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         // Mapped is not yet painted: wait for the empty list's white and the play button.
@@ -355,14 +358,15 @@ protected:
     }
 
     static std::unique_ptr<XvfbSession> xvfb_;
+    static std::unique_ptr<ScreenReader> screen_;
     static std::unique_ptr<PlaybackClips> clips_;
-    std::unique_ptr<ScreenReader> screen_;
     QTemporaryDir config_;
     std::unique_ptr<AppProcess> app_;
     QImage last_;
 };
 
 std::unique_ptr<XvfbSession> PlaybackE2E::xvfb_;
+std::unique_ptr<ScreenReader> PlaybackE2E::screen_;
 std::unique_ptr<PlaybackClips> PlaybackE2E::clips_;
 
 const QPoint kPlayStop = kPlayStopButton.center();
@@ -479,10 +483,10 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
         return text;
     };
     // The end of a clip is looked for once a second. Opening the next one into the window takes
-    // 0.3 to 1.1 s more under the sanitizers on a busy machine (the engine tries its outputs
-    // anew for every file).
+    // 0.3 to 1.1 s more under the sanitizers, and up to 2 s when other tests load the machine
+    // (the engine starts its video output anew for every file). The benchmark times it closely.
     constexpr qint64 kCheckEvery = 1000;
-    constexpr qint64 kSlack = 1500;
+    constexpr qint64 kSlack = 2500;
     // Picture i followed the end of picture i - 1, within the bound.
     const auto followedTheEnd = [&](std::size_t i) {
         ASSERT_GE(seen[i - 1].endedAtMs, 0) << "no end seen before " << i << ": " << record();
@@ -500,10 +504,10 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     followedTheEnd(2);
     followedTheEnd(3);
 
-    // Not looping: the last picture stays, past two more checks after its end.
+    // Not looping: the last picture stays, past the time a wrap would have taken.
     ASSERT_TRUE(watch([&] { return seen.back().endedAtMs >= 0; }, 10000)) << record();
     const qint64 blueEnded = seen[3].endedAtMs;
-    watch([&] { return clock.elapsed() > blueEnded + 2 * kCheckEvery + 200; }, 10000);
+    watch([&] { return clock.elapsed() > blueEnded + kCheckEvery + kSlack; }, 10000);
     EXPECT_EQ(seen.size(), 4u) << record();
     EXPECT_TRUE(stopButtonInFront(last_));
 
