@@ -62,7 +62,7 @@ MediaPlayer::MediaPlayer(const MediaPlayerOptions& options, QObject* parent)
     // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
         setOption(h, name, n::Yes);
-    setOption(h, n::GpuContext, n::EmbeddableGpuContext);
+    setOption(h, n::GpuApi, n::OpenGl);
     appliedVideoOutput_ = options_.videoOutput.toUtf8();
     if (!appliedVideoOutput_.isEmpty())
         setOption(h, n::VideoOutput, appliedVideoOutput_.constData());

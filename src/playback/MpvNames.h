@@ -18,7 +18,7 @@ inline constexpr const char* ForceWindow = "force-window";
 inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
-inline constexpr const char* GpuContext = "gpu-context";
+inline constexpr const char* GpuApi = "gpu-api";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
@@ -48,10 +48,11 @@ inline constexpr const char* NullOutput = "null";
 // mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
-// The gpu output's context that draws into a given X window. Left to probe, it would also try
-// those that take a screen of their own, and a failed probe of drm's closes file descriptor 0,
-// which may by then be another part's (an X connection): the next file brought the program down.
-inline constexpr const char* EmbeddableGpuContext = "x11egl";
+// The gpu output's graphics interface. Its Vulkan contexts are left out: when one fails to
+// start, mpv 0.35 closes file descriptor 0, which may by then be another part's (an X
+// connection), and the next file brought the program down. Where there is no GPU that happens
+// on every file.
+inline constexpr const char* OpenGl = "opengl";
 
 // Log messages at this level and above are kept to explain a failed open, and the words in them
 // that tell a failed output from a broken file.

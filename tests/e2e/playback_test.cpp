@@ -245,17 +245,24 @@ private:
 
 class PlaybackE2E : public ::testing::Test {
 protected:
-    // One set of clips for the file; an X server and a program of its own for each test, so
-    // one test's trouble with the server cannot reach the next.
-    static void SetUpTestSuite() { clips_ = std::make_unique<PlaybackClips>(); }
-    static void TearDownTestSuite() { clips_.reset(); }
+    // One X server and one set of clips for the file; a program of its own for each test.
+    static void SetUpTestSuite() {
+        xvfb_ = std::make_unique<XvfbSession>();
+        // Held for the whole file: an X server whose last client leaves resets itself, and
+        // refuses connections meanwhile.
+        screen_ = std::make_unique<ScreenReader>(xvfb_->display());
+        clips_ = std::make_unique<PlaybackClips>();
+    }
+    static void TearDownTestSuite() {
+        clips_.reset();
+        screen_.reset();
+        xvfb_.reset();
+    }
 
     void SetUp() override {
-        xvfb_ = std::make_unique<XvfbSession>();
         ASSERT_TRUE(xvfb_->isRunning());
-        ASSERT_TRUE(clips_->ok());
-        screen_ = std::make_unique<ScreenReader>(xvfb_->display());
         ASSERT_TRUE(screen_->isOpen());
+        ASSERT_TRUE(clips_->ok());
         app_ = std::make_unique<AppProcess>(*xvfb_, config_.path());
         ASSERT_NE(xvfb_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         // Mapped is not yet painted: wait for the empty list's white and the play button.
@@ -315,7 +322,9 @@ protected:
         xdotool({"mousemove", "5", "5"});
     }
 
-    // Picks files in one folder through the add dialog, typing as a user does.
+    // Picks files in one folder through the add dialog, typing as a user does. The dialog
+    // returns several names in the order its file view selected them, which depends on when
+    // the folder's listing arrived: not necessarily the typed order.
     void addFiles(const QString& folder, const QStringList& names) {
         const int before = listRows(grabWindow());
         click(kAddButton.center());
@@ -328,6 +337,8 @@ protected:
                        .toULongLong() != dialog &&
                !deadline.hasExpired())
             QThread::msleep(20);
+        // The dialog offers the last file chosen in its name field.
+        xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "15", folder});
         xdotool({"key", "Return"});
         QStringList quoted;
@@ -346,14 +357,16 @@ protected:
         return waitUntil([from](const QImage& w) { return thumbOffset(w) > from + 3; }, 5000);
     }
 
-    std::unique_ptr<XvfbSession> xvfb_;
+    static std::unique_ptr<XvfbSession> xvfb_;
+    static std::unique_ptr<ScreenReader> screen_;
     static std::unique_ptr<PlaybackClips> clips_;
-    std::unique_ptr<ScreenReader> screen_;
     QTemporaryDir config_;
     std::unique_ptr<AppProcess> app_;
     QImage last_;
 };
 
+std::unique_ptr<XvfbSession> PlaybackE2E::xvfb_;
+std::unique_ptr<ScreenReader> PlaybackE2E::screen_;
 std::unique_ptr<PlaybackClips> PlaybackE2E::clips_;
 
 const QPoint kPlayStop = kPlayStopButton.center();
@@ -362,15 +375,21 @@ QPoint rowPoint(int row) {
     return {kList.left() + 60, rowRect(row).center().y()};
 }
 
+bool isClip(Picture p) {
+    return p == Picture::Red || p == Picture::Lime || p == Picture::Blue;
+}
+
 TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
+    // Three at once; the dialog decides their order, so the rows' colours are learnt by playing.
     ASSERT_NO_FATAL_FAILURE(addFiles(clips_->longDir(), {"red.mpg", "lime.mpg", "blue.mpg"}));
     EXPECT_EQ(pictureOf(last_), Picture::Face) << "adding loads nothing";
 
     // Play: the first item's picture, the stop button in front, the thumb moving.
     click(kPlayStop);
     ASSERT_TRUE(waitUntil([](const QImage& w) {
-        return pictureOf(w) == Picture::Red && stopButtonInFront(w);
+        return isClip(pictureOf(w)) && stopButtonInFront(w);
     })) << describe(last_);
+    const Picture first = pictureOf(last_);
     ASSERT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
 
     // Stop pauses: the play button comes back, the picture and the thumb hold.
@@ -382,7 +401,7 @@ TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
     ASSERT_GT(paused, 0);
     QThread::msleep(1000);
     QImage held = grabWindow();
-    EXPECT_EQ(pictureOf(held), Picture::Red) << describe(held);
+    EXPECT_EQ(pictureOf(held), first) << describe(held);
     EXPECT_EQ(thumbOffset(held), paused) << describe(held);
     EXPECT_FALSE(stopButtonInFront(held));
 
@@ -394,25 +413,30 @@ TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
         return stopButtonInFront(w) && thumbOffset(w) > paused + 3;
     })) << describe(last_);
     EXPECT_GE(lowest, paused - 2);
-    EXPECT_EQ(pictureOf(last_), Picture::Red);
+    EXPECT_EQ(pictureOf(last_), first);
 
     // Delete the second item while playing: it leaves the list, and the item that takes its
-    // place is loaded and plays on.
+    // place, another clip, is loaded and plays on.
     click(rowPoint(1));
     xdotool({"key", "Delete"});
-    ASSERT_TRUE(waitUntil([](const QImage& w) {
-        return listRows(w) == 2 && pictureOf(w) == Picture::Blue;
+    ASSERT_TRUE(waitUntil([&](const QImage& w) {
+        return listRows(w) == 2 && isClip(pictureOf(w)) && pictureOf(w) != first;
     })) << describe(last_);
+    const Picture third = pictureOf(last_);
     EXPECT_TRUE(stopButtonInFront(last_));
     ASSERT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
 
-    // Double-click the first item: it plays from its start.
-    doubleClick(rowPoint(0));
-    ASSERT_TRUE(waitUntil([](const QImage& w) { return pictureOf(w) == Picture::Red; }))
-        << describe(last_);
-    EXPECT_TRUE(stopButtonInFront(last_));
-    EXPECT_LT(thumbOffset(last_), kTrackSpan / 4);
-    EXPECT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
+    // Double-clicking plays the item clicked, from its start: the two that are left.
+    for (const auto& [row, picture] :
+         {std::pair{0, first}, std::pair{1, third}, std::pair{0, first}}) {
+        doubleClick(rowPoint(row));
+        ASSERT_TRUE(waitUntil([&, p = picture](const QImage& w) {
+            return pictureOf(w) == p && thumbOffset(w) >= 0 && thumbOffset(w) < kTrackSpan / 4;
+        })) << "row "
+            << row << ": " << describe(last_);
+        EXPECT_TRUE(stopButtonInFront(last_));
+        EXPECT_TRUE(thumbMovesOn(thumbOffset(last_))) << describe(last_);
+    }
     EXPECT_EQ(listRows(last_), 2);
 }
 
@@ -425,7 +449,9 @@ struct Shown {
 };
 
 TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
-    ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {"red.mpg", "lime.mpg", "blue.mpg"}));
+    // One at a time, so that the list's order is known.
+    for (const char* name : {"red.mpg", "lime.mpg", "blue.mpg"})
+        ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {name}));
     click(kAutoNextBox.center());
     ASSERT_TRUE(waitUntil([](const QImage& w) { return isChecked(w, kAutoNextBox); }));
     EXPECT_FALSE(isChecked(last_, kLoopBox));
@@ -457,10 +483,10 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
         return text;
     };
     // The end of a clip is looked for once a second. Opening the next one into the window takes
-    // 0.3 to 1.1 s more under the sanitizers on a busy machine (the engine tries its outputs
-    // anew for every file).
+    // 0.3 to 1.1 s more under the sanitizers, and up to 2 s when other tests load the machine
+    // (the engine starts its video output anew for every file). The benchmark times it closely.
     constexpr qint64 kCheckEvery = 1000;
-    constexpr qint64 kSlack = 1500;
+    constexpr qint64 kSlack = 2500;
     // Picture i followed the end of picture i - 1, within the bound.
     const auto followedTheEnd = [&](std::size_t i) {
         ASSERT_GE(seen[i - 1].endedAtMs, 0) << "no end seen before " << i << ": " << record();
@@ -478,10 +504,10 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     followedTheEnd(2);
     followedTheEnd(3);
 
-    // Not looping: the last picture stays, past two more checks after its end.
+    // Not looping: the last picture stays, past the time a wrap would have taken.
     ASSERT_TRUE(watch([&] { return seen.back().endedAtMs >= 0; }, 10000)) << record();
     const qint64 blueEnded = seen[3].endedAtMs;
-    watch([&] { return clock.elapsed() > blueEnded + 2 * kCheckEvery + 200; }, 10000);
+    watch([&] { return clock.elapsed() > blueEnded + kCheckEvery + kSlack; }, 10000);
     EXPECT_EQ(seen.size(), 4u) << record();
     EXPECT_TRUE(stopButtonInFront(last_));
 

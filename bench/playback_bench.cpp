@@ -1,0 +1,142 @@
+// What one tick of the 100 ms timer costs while a file plays: the position tracker over the real
+// media player (no window, no sound), and the main window's whole timer handler with its slider
+// repaint, offscreen. Each call is timed on its own; the engine's events are handled between
+// calls, outside the timing, as the event loop would.
+#include "playback/MediaPlayer.h"
+#include "playback/PlaybackCommands.h"
+#include "playback/PlaybackContext.h"
+#include "playback/PositionTracker.h"
+#include "playback/SliderRange.h"
+#include "playlist/FileIndexHolder.h"
+#include "playlist/Playlist.h"
+#include "support/TestClips.h"
+#include "ui/TForm1.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+MediaPlayerOptions headless() {
+    return MediaPlayerOptions{"null", "null"};
+}
+
+// Long enough to play on for the whole measurement.
+QString longClip() {
+    static const QString path = [] {
+        const QString file = TestClips::shared().path("tick.mpg");
+        if (!TestClips::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=300",
+                                "-c:v", "mpeg1video", file})) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(file));
+            std::abort();
+        }
+        return file;
+    }();
+    return path;
+}
+
+// The window's part of the commands, doing nothing: the core's own cost only.
+class QuietView : public PlaybackView {
+public:
+    void bringPlayButtonToFront() override {}
+    void bringStopButtonToFront() override {}
+    void repaintVideoPanel() override {}
+    void repaintSlider() override {}
+    void setTimerEnabled(bool) override {}
+    bool autoNextChecked() const override { return true; }
+    bool loopChecked() const override { return true; }
+    void clickPlayButton() override {}
+};
+
+// Times each call of tick() on its own and reports the median and 99th percentile of them.
+template <typename Tick> void timeTicks(benchmark::State& state, Tick&& tick) {
+    std::vector<double> us;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        tick();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        us.push_back(took.count() * 1e6);
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
+}
+
+// everyTick: as the timer runs them, the end-of-file check on every tenth; endCheck: every tick
+// runs the check too (the file plays on, so it only reads the mode).
+void trackerTick(benchmark::State& state, bool endCheck) {
+    Playlist list;
+    FileIndexHolder fileIndex;
+    SliderRange slider;
+    MediaPlayer player(headless());
+    QuietView view;
+    PlaybackContext context{list, fileIndex, slider, player, view};
+    PlaybackCommands playback(context);
+    PositionTracker tracker(context, playback, [&] { tracker.seek(); });
+    list.Add(longClip());
+    list.setItemIndex(0);
+    playback.play();
+    timeTicks(state, [&] {
+        if (endCheck)
+            tracker.setTickCount(9);
+        tracker.tick();
+    });
+    if (player.Mode() != MediaMode::Playing)
+        state.SkipWithError("the clip stopped playing during the measurement");
+}
+
+void windowTick(benchmark::State& state) {
+    TForm1 form(std::make_unique<MediaPlayer>(headless()));
+    // The ticks are the benchmark's.
+    form.Timer1->stop();
+    form.setErrorPresenter(
+        [&](const QString&, const QString& message) { state.SkipWithError(qPrintable(message)); });
+    form.show();
+    form.setFileChooser([] { return QStringList{longClip()}; });
+    form.BitBtn1Click();
+    form.AutoNext->setChecked(true);
+    form.PlayBtnClick();
+    timeTicks(state, [&] { form.Timer1Timer(); });
+    if (form.MPlayer.Mode() != MediaMode::Playing)
+        state.SkipWithError("the clip stopped playing during the measurement");
+}
+
+void registerAll() {
+    for (auto* b :
+         {benchmark::RegisterBenchmark("PositionTracker::tick/everyTick", trackerTick, false),
+          benchmark::RegisterBenchmark("PositionTracker::tick/endCheck", trackerTick, true),
+          benchmark::RegisterBenchmark("TForm1::Timer1Timer/offscreen", windowTick)})
+        b->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(2000)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's saved state goes to a folder of the run's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
