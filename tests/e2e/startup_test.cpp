@@ -77,7 +77,8 @@ TEST_F(StartupE2E, SigintAndSighupCloseTheWindowToo) {
     ASSERT_TRUE(x.isRunning());
     for (int sig : {SIGINT, SIGHUP}) {
         AppProcess app(x, config.path());
-        ASSERT_NE(x.waitForWindow(kCaption), 0u);
+        ASSERT_NE(x.waitForWindow(kCaption), 0u)
+            << app.process().readAll().toStdString() << " state " << app.process().state();
         EXPECT_EQ(app.terminate(sig), 0) << "signal " << sig;
     }
 }

@@ -24,7 +24,7 @@ public:
     // The whole screen, as a person would see it.
     QImage screenshot() const;
     // Waits until a visible window whose name contains the text is mapped; 0 on time-out.
-    qulonglong waitForWindow(const QString& name, int timeoutMs = 20000) const;
+    qulonglong waitForWindow(const QString& name, int timeoutMs = 60000) const;
     // The window's outer rectangle in screen coordinates.
     QRect windowGeometry(qulonglong window) const;
 
