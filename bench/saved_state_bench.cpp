@@ -71,8 +71,10 @@ QString storeWithList(const QTemporaryDir& dir, int count) {
     Form form(file);
     form.storage.restore();
     form.items.setItems(longList(count));
-    form.index.setValue(count / 2);
-    form.fileName = form.items.Strings(count / 2);
+    if (count > 0) {
+        form.index.setValue(count / 2);
+        form.fileName = form.items.Strings(count / 2);
+    }
     form.autoNext = form.loop = true;
     form.storage.save();
     return file;

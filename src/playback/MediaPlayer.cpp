@@ -177,6 +177,16 @@ void MediaPlayer::applyOutputs() {
     }
 }
 
+void MediaPlayer::setDisplay(quintptr windowId) {
+    display_ = windowId;
+    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
+    // it next. Changing the output replaces mpv's video output before the call returns.
+    if (windowId == 0 && appliedVideoOutput_ != mpvname::NullOutput) {
+        mpv_set_property_string(mpv_.get(), mpvname::VideoOutput, mpvname::NullOutput);
+        appliedVideoOutput_ = mpvname::NullOutput;
+    }
+}
+
 void MediaPlayer::Open() {
     Close();
     const QString name = FileName();

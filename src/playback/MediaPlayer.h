@@ -28,7 +28,8 @@ struct MediaPlayerOptions {
 // The object owns one mpv handle for its whole life, created with it and destroyed with it
 // (mpv_terminate_destroy, which also closes a file still open). Nothing of mpv escapes.
 // The window given to setDisplay stays the caller's; it must outlive the open file (Close or
-// destroy the player first), since mpv draws into it from its own thread.
+// destroy the player first), since mpv draws into it from its own thread. setDisplay(0) lets go
+// of it at once, the file staying open, so the window may then be destroyed.
 //
 // Threads
 // -------
@@ -52,8 +53,8 @@ public:
     ~MediaPlayer() override;
 
     quintptr Display() const override { return display_; }
-    // 0: video of the next file goes nowhere (no window of mpv's own either).
-    void setDisplay(quintptr windowId) override { display_ = windowId; }
+    // 0: video goes nowhere (no window of mpv's own either), from now on.
+    void setDisplay(quintptr windowId) override;
     void Open() override;
     void Close() override;
     void Play() override;

@@ -123,6 +123,9 @@ void TForm1::setVisible(bool visible) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     guarded([this] { FormStorage1.save(); });
+    // Once the close is accepted Qt destroys the native windows, the video area's among them:
+    // the engine must let go of it first. The file stays open until the form goes.
+    MPlayer.setDisplay(0);
     event->accept();
     // An accepted close destroys the native windows, the video area's among them: the engine
     // must let go of it first, or its own window inside goes too and it fails on it later.

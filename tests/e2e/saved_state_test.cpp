@@ -7,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ QRect inPanel3(int x, int y, int w, int h) {
     return {kRightPanelX + 2 + x, 2 + y, w, h};
 }
 const QRect kAddButton = inPanel3(128, 80, 145, 25);
+const QRect kClearButton = inPanel3(8, 80, 113, 25);
 const QRect kPlayStopButton = inPanel3(8, 48, 265, 25);
 // The check boxes' indicators, left of their captions.
 const QRect kAutoNextBox = inPanel3(8, 8, 16, 17);
@@ -143,6 +145,12 @@ int inkDifference(const ListRow& a, const ListRow& b) {
     return count;
 }
 
+// What the program wrote, once it has been ended.
+std::string stopped(AppProcess& app) {
+    app.terminate(SIGKILL);
+    return app.output().toStdString();
+}
+
 std::string describe(const Sections& sections) {
     std::string out;
     for (auto it = sections.begin(); it != sections.end(); ++it) {
@@ -179,8 +187,42 @@ protected:
     // Off the window, so no control is drawn hovered.
     void moveMouseAway() { x.run("xdotool", {"mousemove", "1270", "1010"}); }
     void type(const QString& text) {
-        x.run("xdotool", {"type", "--delay", "30", text});
+        x.run("xdotool", {"type", "--delay", "60", text});
         x.run("xdotool", {"key", "Return"});
+    }
+    void key(const char* name) {
+        x.run("xdotool", {"key", name});
+        QThread::msleep(300);
+    }
+
+    // The real dialog: change to the clips' folder, then pick the three files at once. A
+    // character the keyboard map lacks makes xdotool remap a key for a moment, and a program
+    // slow to follow can miss it; a name so lost leaves the list short, and the add is then
+    // made again on an empty list.
+    bool addClipsThroughTheDialog() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                std::cerr << "the add left the list short; once more\n";
+                key("Escape"); // a "file not found" box
+                key("Escape"); // the dialog
+                click(kClearButton.center());
+                waitUntil([&] { return row(shot(), 0).inkCount() == 0; });
+            }
+            click(kAddButton.center());
+            const qulonglong dialog = x.waitForWindow(QStringLiteral("^Open$"));
+            if (dialog == 0)
+                continue;
+            // Typing must not start before the dialog has the keyboard.
+            x.run("xdotool", {"windowfocus", "--sync", QString::number(dialog)});
+            QThread::msleep(300);
+            type(clips.path());
+            QThread::msleep(500);
+            type(QStringLiteral("\"%1\" \"%2\" \"%3\"")
+                     .arg(kClips[0].name, kClips[1].name, kClips[2].name));
+            if (waitUntil([&] { return rowHasText(shot(), 2); }, 8000))
+                return true;
+        }
+        return false;
     }
 
     QRect onScreen(const QRect& r) const { return r.translated(origin); }
@@ -222,7 +264,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
     {
         AppProcess app(x, config.path());
         const qulonglong window = x.waitForWindow(kCaption, 60000);
-        ASSERT_NE(window, 0u) << app.output().toStdString();
+        ASSERT_NE(window, 0u) << "no window; the program said:\n" << stopped(app);
         ASSERT_EQ(x.windowGeometry(window), QRect(origin, QSize(811, 542)));
         moveMouseAway();
         QImage s;
@@ -233,19 +275,8 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
         face = colourAt(s, {250, 250});
         const QImage unchecked = s;
 
-        // The real dialog: change to the clips' folder, then pick the three files at once.
-        click(kAddButton.center());
-        const qulonglong dialog = x.waitForWindow(QStringLiteral("^Open$"));
-        ASSERT_NE(dialog, 0u) << "no open dialog";
-        // Typing must not start before the dialog has the keyboard.
-        x.run("xdotool", {"windowfocus", "--sync", QString::number(dialog)});
-        QThread::msleep(300);
-        type(clips.path());
-        QThread::msleep(500);
-        type(QStringLiteral("\"%1\" \"%2\" \"%3\"")
-                 .arg(kClips[0].name, kClips[1].name, kClips[2].name));
-        ASSERT_TRUE(waitUntil([&] { return rowHasText(shot(), 2); }))
-            << "the files never reached the list";
+        ASSERT_TRUE(addClipsThroughTheDialog()) << "the files never reached the list";
+        EXPECT_FALSE(rowHasText(shot(), 3));
 
         click(kAutoNextBox.center());
         click(kLoopBox.center());
@@ -312,7 +343,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
     {
         AppProcess app(x, config.path());
         const qulonglong window = x.waitForWindow(kCaption, 60000);
-        ASSERT_NE(window, 0u) << app.output().toStdString();
+        ASSERT_NE(window, 0u) << "no window; the program said:\n" << stopped(app);
         EXPECT_EQ(x.windowGeometry(window), QRect(moved, QSize(811, 542)));
         origin = moved;
         QImage s;
@@ -320,6 +351,13 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
             s = shot();
             return videoShows(s, kClips[kCurrent].colour);
         })) << "the current item's first frame never showed";
+        // mpv draws on its own; the list may be painted a moment later.
+        waitUntil(
+            [&] {
+                s = shot();
+                return row(s, 0).inkCount() > 0;
+            },
+            5000);
         // The same rows, the current one selected, and both options checked.
         for (int i = 0; i < rows.size(); ++i) {
             const ListRow seen = row(s, i);

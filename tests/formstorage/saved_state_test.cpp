@@ -313,6 +313,17 @@ TEST_F(SavedState, AMissingCurrentFileIsReportedButTheRestStaysAndIsSavedAgain) 
     EXPECT_TRUE(readStore().contains("\"FileIndex_Value\"=\"1\""));
 }
 
+// Qt destroys the window's native windows once the close is accepted, the video area's too.
+TEST_F(SavedState, ClosingTakesTheVideoAreaFromThePlayerWhileTheFileStaysOpen) {
+    writeStore(kList + "\"Count\"=\"1\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n");
+    auto form = start();
+    player->setDisplay(quintptr(form->VideoArea->winId()));
+    form->close();
+    EXPECT_EQ(player->Display(), 0u);
+    EXPECT_EQ(player->Mode(), MediaMode::Stopped);
+    EXPECT_TRUE(readStore().contains("\"MPlayer_FileName\"=\"/m/a.mpg\""));
+}
+
 TEST_F(SavedState, SavingAShorterListLeavesNoSurplusAndAnEmptyListRemovesTheSection) {
     writeStore(kList + "\"Count\"=\"3\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n\"Item1\"=\"/m/b.mpg\"\r\n"
                        "\"Item2\"=\"/m/c.mpg\"\r\n");

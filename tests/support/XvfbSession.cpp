@@ -6,12 +6,14 @@
 #include <QThread>
 
 XvfbSession::XvfbSession() {
-    // -displayfd 1 picks a free display and prints its number on standard output.
+    // -displayfd 1 picks a free display and prints its number on standard output. -noreset:
+    // by default the server resets when its last client leaves, and a program started again
+    // right then cannot connect.
     server_.setProgram(QStringLiteral("Xvfb"));
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(10000))

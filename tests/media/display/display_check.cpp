@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 #include <sys/stat.h>
@@ -43,6 +44,21 @@ void paint(QWidget& widget, Qt::GlobalColor color) {
     palette.setColor(QPalette::Window, color);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+// How many windows the X server has directly inside a window, -1 when it cannot tell.
+int childWindows(quintptr window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {"-children", "-id", QString::number(qulonglong(window))});
+    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
+        return -1;
+    const QString out = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    if (out.contains(QLatin1String("no children")))
+        return 0;
+    static const QRegularExpression count(QStringLiteral("(\\d+) child"));
+    const QRegularExpressionMatch m = count.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // A window with a green native panel in it, as the main window holds the video panel.
@@ -118,6 +134,23 @@ TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
     ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
     EXPECT_EQ(after.st_dev, before.st_dev);
     EXPECT_EQ(after.st_ino, before.st_ino) << "descriptor 0 was closed and taken by another file";
+}
+
+// A window closed by the user is destroyed by Qt while the file is still open: taking the
+// display away first must leave mpv nothing in it. A video output going later would unmap its
+// window inside the destroyed one, an X error that ends the program.
+TEST_F(VideoPanel, TakingTheDisplayAwayLetsGoOfTheWindowAtOnce) {
+    open(TestClips::kRed, panel.winId());
+    player.Play();
+    ASSERT_TRUE(screenShows([this](const QImage& s) { return isRed(s.pixel(panelCentre())); }));
+    // mpv draws into a window of its own inside the panel.
+    ASSERT_GT(childWindows(panel.winId()), 0);
+    player.setDisplay(0);
+    EXPECT_EQ(childWindows(panel.winId()), 0);
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    window.close();
+    player.Close();
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
 }
 
 TEST_F(VideoPanel, SoundAloneLeavesThePanelAlone) {
