@@ -127,9 +127,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // the engine must let go of it first. The file stays open until the form goes.
     MPlayer.setDisplay(0);
     event->accept();
-    // An accepted close destroys the native windows, the video area's among them: the engine
-    // must let go of it first, or its own window inside goes too and it fails on it later.
-    MPlayer.Close();
 }
 
 void TForm1::FormStorage1RestorePlacement() {
