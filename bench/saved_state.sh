@@ -33,9 +33,16 @@ current=$((count / 2))
                 i == current ? clip : sprintf("/home/someone/Videos/holiday 2025/reel %06d - part 001.mpg", i)
     }'
 } >"$work/list.reg"
+# The same start with only the current item, to tell the list's share from the clip's.
+{
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n'
+    printf '"Count"="1"\r\n"Item0"="%s"\r\n' "$clip"
+} >"$work/one.reg"
 
 source bench/xvfb.sh
 start_xvfb
 build/bench/bench/startup_bench "${1:-15}" \
     -- list --settings="$work/list.reg" "$PWD/build/bench/src/tarnwick" \
+    -- one --settings="$work/one.reg" "$PWD/build/bench/src/tarnwick" \
     -- empty "$PWD/build/bench/src/tarnwick"

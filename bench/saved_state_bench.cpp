@@ -5,6 +5,7 @@
 #include "state/FormStorage.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,6 +109,8 @@ void restore(benchmark::State& state) {
         if (form->items.Count() != count)
             state.SkipWithError("the list did not come back");
         form.reset();
+        // At start-up the memory comes fresh from the system, page faults and all.
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }

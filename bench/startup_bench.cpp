@@ -1,6 +1,7 @@
 // Times a program from exec to its first top-level window being mapped, on $DISPLAY.
 // Usage: startup_bench RUNS -- NAME [--settings=FILE] COMMAND... [-- NAME ...]
-// The commands run alternately, so both see the same machine; prints the median of each.
+// The commands run alternately, so all see the same machine; prints the median of each and its
+// ratio to the last one's.
 // Each run has a settings folder of its own; --settings=FILE starts it with a copy of FILE as
 // tarnwick/registry.reg.
 #include <X11/Xlib.h>
@@ -129,9 +130,10 @@ int main(int argc, char** argv) {
         std::printf("%-10s median %.1f ms over %d runs (min %.1f, max %.1f)\n", c.name.c_str(),
                     median(c.ms), runs, *std::min_element(c.ms.begin(), c.ms.end()),
                     *std::max_element(c.ms.begin(), c.ms.end()));
-    if (commands.size() == 2)
-        std::printf("ratio %s/%s = %.2f\n", commands[0].name.c_str(), commands[1].name.c_str(),
-                    median(commands[0].ms) / median(commands[1].ms));
+    // Each beside the last.
+    for (size_t i = 0; i + 1 < commands.size(); ++i)
+        std::printf("ratio %s/%s = %.2f\n", commands[i].name.c_str(), commands.back().name.c_str(),
+                    median(commands[i].ms) / median(commands.back().ms));
     XCloseDisplay(display);
     return 0;
 }

@@ -26,7 +26,8 @@ public:
     const QString& FileName() const { return fileName_; }
     void setFileName(const QString& fileName) { fileName_ = fileName; }
 
-    // The native window that receives video, 0 for none. Used by Open only.
+    // The native window that receives video, 0 for none. A window is taken up by the next Open;
+    // 0 lets go of the window at once, so that its owner may destroy it.
     virtual quintptr Display() const = 0;
     virtual void setDisplay(quintptr windowId) = 0;
 
