@@ -89,6 +89,7 @@ QString FormStorage::screenSuffix() const {
 void FormStorage::restore() {
     saved_ = false;
     SettingsStore store(filePath_, keyPath_);
+    store.load();
     if (!store.problem().isEmpty() && onProblem)
         onProblem(store.problem());
     restorePlacement(store);
@@ -171,13 +172,9 @@ void FormStorage::restoreProperty(SettingsStore& store, const StoredProperty& pr
                 .value_or(0);
         if (count <= 0)
             return;
-        const int limit =
-            int(std::min<qint64>(count, store.valueCount(section) + kMaxMissingItems));
-        QStringList items;
-        items.reserve(limit);
-        for (int i = 0; i < limit; ++i)
-            items << store.readString(section, QStringLiteral("Item%1").arg(i)).value_or(QString());
-        property.set(items);
+        const qsizetype limit =
+            std::min<qsizetype>(count, store.valueCount(section) + kMaxMissingItems);
+        property.set(store.readNumbered(section, u"Item", limit));
     } else if (const int* value = std::get_if<int>(&current)) {
         const std::optional<QString> text = store.readString(formName_, name);
         property.set(text ? toInteger(*text).value_or(0) : *value);
@@ -205,9 +202,8 @@ void FormStorage::saveOnDestroy() {
 }
 
 void FormStorage::saveAll(bool destroying) {
+    // Nothing is read: the file is parsed only once, at the commit.
     SettingsStore store(filePath_, keyPath_);
-    if (!store.problem().isEmpty() && onProblem)
-        onProblem(store.problem());
 
     WindowPlacement p = window_.placement();
     if (window_.isMinimized())
@@ -250,4 +246,6 @@ void FormStorage::saveAll(bool destroying) {
     // Everything above lands in one transaction, or nothing does.
     store.commit();
     saved_ = true;
+    if (!store.problem().isEmpty() && onProblem)
+        onProblem(store.problem());
 }

@@ -182,9 +182,23 @@ RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root
     RegistrySnapshot snapshot = parseLocked(std::move(fresh));
     change(*snapshot.root);
     const QByteArray bytes = RegistryWriter::write(*snapshot.root);
-    writeFile(bytes);
+    try {
+        writeFile(bytes);
+    } catch (const ERegistryException& error) {
+        if (snapshot.movedAsideTo.isEmpty())
+            throw;
+        throw ERegistryException(error.message() + QStringLiteral(". ") +
+                                 damageMessage(path_, snapshot.damage, snapshot.movedAsideTo));
+    }
     snapshot.version = versionAfterWrite(bytes);
     return snapshot;
+}
+
+QString RegistryFile::damageMessage(const QString& path, const QString& damage,
+                                    const QString& movedTo) {
+    return QStringLiteral("The settings file \"%1\" could not be used (%2). It was moved to "
+                          "\"%3\", and the settings start from their defaults")
+        .arg(path, damage, movedTo);
 }
 
 // Creates the missing folders down to the file's, each 0700 whatever the umask.

@@ -54,12 +54,16 @@ public:
                           std::shared_ptr<FileSystem> fileSystem = std::make_shared<FileSystem>());
 
     const QString& path() const { return path_; }
+    // What the user is told of a file that was not a registry export and was moved aside.
+    static QString damageMessage(const QString& path, const QString& damage,
+                                 const QString& movedTo);
 
     // The file as it is now; a missing file or folder gives an empty tree.
     RegistrySnapshot load();
     // Takes the lock, reads the file afresh, lets change() edit the tree, and replaces the file
-    // with the result. On failure the old file stays as it was. When the file is still the
-    // draft's basis, the draft's tree is written instead and the snapshot's root is null.
+    // with the result. On failure the old file stays as it was, but for a file that was not a
+    // registry export, which is moved aside first and named in the error. When the file is still
+    // the draft's basis, the draft's tree is written instead and the snapshot's root is null.
     RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change,
                             std::optional<RegistryDraft> draft = std::nullopt);
 

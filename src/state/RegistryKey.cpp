@@ -7,30 +7,44 @@ namespace {
 char16_t foldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 } // namespace
 
-quint64 registryNameHash(QStringView name) {
-    // Hashes four code units at a time with bit 0x20 set in each: names equal without ASCII case
+quint64 registryNameHash(QByteArrayView name) {
+    // Hashes eight bytes at a time with bit 0x20 set in each: names equal without ASCII case
     // then hash alike, at the price of a few more collisions between other characters.
-    constexpr quint64 caseBits = 0x0020002000200020ull;
+    constexpr quint64 caseBits = 0x2020202020202020ull;
     constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
-    const char16_t* units = name.utf16();
+    const char* bytes = name.data();
     qsizetype left = name.size();
     quint64 hash = quint64(left) * multiplier;
-    for (; left >= 4; left -= 4, units += 4) {
+    for (; left >= 8; left -= 8, bytes += 8) {
         quint64 word;
-        std::memcpy(&word, units, sizeof word);
+        std::memcpy(&word, bytes, sizeof word);
         hash = (hash ^ (word | caseBits)) * multiplier;
         hash ^= hash >> 29;
     }
     quint64 tail = 0;
     for (qsizetype i = 0; i < left; ++i)
-        tail |= quint64(units[i] | 0x20u) << (16 * i);
+        tail |= quint64(uchar(bytes[i]) | 0x20u) << (8 * i);
     hash = (hash ^ tail) * multiplier;
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
     hash ^= hash >> 33;
     return hash;
+}
+
+bool registryNamesEqual(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
 }
 
 bool registryNamesEqual(QStringView a, QStringView b) {
@@ -42,15 +56,53 @@ bool registryNamesEqual(QStringView a, QStringView b) {
     return true;
 }
 
-RegistryKey& RegistryKey::createSubkey(const QString& name) {
-    std::unique_ptr<RegistryKey>& slot = subkeys_.findOrAdd(name);
+RegistryLookupName::RegistryLookupName(QStringView name) {
+    bytes_.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.utf16()[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name.utf16()[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), name.utf16()[++i]);
+        } else if (QChar::isSurrogate(c)) {
+            valid_ = false;
+            return;
+        }
+        if (c < 0x80) {
+            bytes_.append(char(c));
+        } else if (c < 0x800) {
+            bytes_.append(char(0xC0 | (c >> 6)));
+            bytes_.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            bytes_.append(char(0xE0 | (c >> 12)));
+            bytes_.append(char(0x80 | ((c >> 6) & 0x3F)));
+            bytes_.append(char(0x80 | (c & 0x3F)));
+        } else {
+            bytes_.append(char(0xF0 | (c >> 18)));
+            bytes_.append(char(0x80 | ((c >> 12) & 0x3F)));
+            bytes_.append(char(0x80 | ((c >> 6) & 0x3F)));
+            bytes_.append(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+RegistryKey& RegistryKey::createSubkey(SharedBytes name) {
+    std::unique_ptr<RegistryKey>& slot = subkeys_.findOrAdd(std::move(name));
     if (!slot)
         slot = std::make_unique<RegistryKey>();
     return *slot;
 }
 
-RegistryKey* RegistryKey::find(const QStringList& path) {
-    RegistryKey* key = this;
+std::unique_ptr<RegistryKey> RegistryKey::clone() const {
+    auto copy = std::make_unique<RegistryKey>();
+    copy->values_ = values_; // entries and index as they are, with no hashing again
+    forEachSubkey([&](const SharedBytes& name, const RegistryKey& key) {
+        copy->subkeys_.findOrAdd(name) = key.clone();
+    });
+    return copy;
+}
+
+RegistryKey* RegistryKey::find(const QStringList& path) const {
+    auto* key = const_cast<RegistryKey*>(this);
     for (const QString& part : path) {
         key = key->subkey(part);
         if (!key)
@@ -69,21 +121,24 @@ RegistryKey& RegistryKey::create(const QStringList& path) {
 bool RegistryKey::operator==(const RegistryKey& other) const {
     if (values_.size() != other.values_.size() || subkeys_.size() != other.subkeys_.size())
         return false;
-    std::vector<std::pair<QString, const RegistryValue*>> mine;
-    forEachValue([&](const QString& name, const RegistryValue& v) { mine.emplace_back(name, &v); });
+    std::vector<std::pair<QByteArrayView, const RegistryValue*>> mine;
+    forEachValue([&](const SharedBytes& name, const RegistryValue& v) {
+        mine.emplace_back(name.view(), &v);
+    });
     size_t i = 0;
     bool same = true;
-    other.forEachValue([&](const QString& name, const RegistryValue& v) {
-        same = same && mine[i].first == name && *mine[i].second == v;
+    other.forEachValue([&](const SharedBytes& name, const RegistryValue& v) {
+        same = same && mine[i].first == name.view() && *mine[i].second == v;
         ++i;
     });
     if (!same)
         return false;
-    std::vector<std::pair<QString, const RegistryKey*>> keys;
-    forEachSubkey([&](const QString& name, const RegistryKey& k) { keys.emplace_back(name, &k); });
+    std::vector<std::pair<QByteArrayView, const RegistryKey*>> keys;
+    forEachSubkey(
+        [&](const SharedBytes& name, const RegistryKey& k) { keys.emplace_back(name.view(), &k); });
     i = 0;
-    other.forEachSubkey([&](const QString& name, const RegistryKey& k) {
-        same = same && keys[i].first == name && *keys[i].second == k;
+    other.forEachSubkey([&](const SharedBytes& name, const RegistryKey& k) {
+        same = same && keys[i].first == name.view() && *keys[i].second == k;
         ++i;
     });
     return same;

@@ -6,13 +6,29 @@
 #include <memory>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <utility>
 #include <vector>
 
-// Registry names compare without regard to the case of ASCII letters, and only those.
+// Registry names compare without regard to the case of ASCII letters, and only those. Names are
+// kept in UTF-8, where the bytes of other characters never look like ASCII.
+bool registryNamesEqual(QByteArrayView a, QByteArrayView b);
 bool registryNamesEqual(QStringView a, QStringView b);
 // Names equal without ASCII case hash alike.
-quint64 registryNameHash(QStringView name);
+quint64 registryNameHash(QByteArrayView name);
+
+// A name in UTF-8 for a lookup, on the stack for the usual short names. Text with a broken
+// surrogate pair names nothing that can be stored, so it finds nothing.
+class RegistryLookupName {
+public:
+    explicit RegistryLookupName(QStringView name);
+    bool isValid() const { return valid_; }
+    QByteArrayView view() const { return {bytes_.constData(), bytes_.size()}; }
+
+private:
+    QVarLengthArray<char, 128> bytes_;
+    bool valid_ = true;
+};
 
 // Items kept in insertion order and found by name in constant time, through an open-addressing
 // index that keeps each name's hash, so growing never hashes again and a probe compares names
@@ -21,44 +37,56 @@ quint64 registryNameHash(QStringView name);
 template <class T> class RegistryNameList {
 public:
     struct Entry {
-        QString name;
+        SharedBytes name; // UTF-8
         T item;
         bool live = true;
     };
 
-    T* find(QStringView name) {
+    T* find(QByteArrayView name) {
         const qsizetype at = slotOf(name, registryNameHash(name));
         return at < 0 || slots_[size_t(at)].entry < 0
                    ? nullptr
                    : &entries_[size_t(slots_[size_t(at)].entry)].item;
+    }
+    const T* find(QByteArrayView name) const {
+        return const_cast<RegistryNameList*>(this)->find(name);
+    }
+    T* find(QStringView name) {
+        const RegistryLookupName utf8(name);
+        return utf8.isValid() ? find(utf8.view()) : nullptr;
     }
     const T* find(QStringView name) const {
         return const_cast<RegistryNameList*>(this)->find(name);
     }
 
     // Returns the existing item of that name or a new one; a new one keeps the name's case.
-    T& findOrAdd(const QString& name) {
-        const quint64 hash = registryNameHash(name);
+    T& findOrAdd(const QString& name) { return findOrAdd(SharedBytes(name.toUtf8())); }
+    T& findOrAdd(SharedBytes name) {
+        const quint64 hash = registryNameHash(name.view());
         if (2 * (count_ + 1) > qsizetype(slots_.size()))
             grow(std::max<qsizetype>(16, 2 * qsizetype(slots_.size())));
-        const qsizetype at = slotOf(name, hash);
+        const qsizetype at = slotOf(name.view(), hash);
         Slot& slot = slots_[size_t(at)];
         if (slot.entry >= 0)
             return entries_[size_t(slot.entry)].item;
         slot = Slot{quint32(hash >> 32), qint32(entries_.size())};
         ++count_;
-        entries_.push_back(Entry{name, T{}, true});
+        entries_.push_back(Entry{std::move(name), T{}, true});
         return entries_.back().item;
     }
 
     bool remove(QStringView name) {
+        const RegistryLookupName utf8(name);
+        return utf8.isValid() && remove(utf8.view());
+    }
+    bool remove(QByteArrayView name) {
         qsizetype at = slotOf(name, registryNameHash(name));
         if (at < 0 || slots_[size_t(at)].entry < 0)
             return false;
         Entry& entry = entries_[size_t(slots_[size_t(at)].entry)];
         entry.live = false;
         entry.item = T{};
-        entry.name = QString();
+        entry.name = SharedBytes();
         eraseSlot(at);
         --count_;
         if (++holes_ > 16 && holes_ * 2 > qsizetype(entries_.size()))
@@ -92,14 +120,15 @@ private:
     qsizetype home(quint32 hash) const { return qsizetype(hash) & mask(); }
 
     // The slot holding the name, or the empty slot where it would go; -1 when there are none.
-    qsizetype slotOf(QStringView name, quint64 hash) const {
+    qsizetype slotOf(QByteArrayView name, quint64 hash) const {
         if (slots_.empty())
             return -1;
         const auto key = quint32(hash >> 32);
         for (qsizetype at = home(key);; at = (at + 1) & mask()) {
             const Slot& slot = slots_[size_t(at)];
             if (slot.entry < 0 ||
-                (slot.hash == key && registryNamesEqual(entries_[size_t(slot.entry)].name, name)))
+                (slot.hash == key &&
+                 registryNamesEqual(entries_[size_t(slot.entry)].name.view(), name)))
                 return at;
         }
     }
@@ -142,7 +171,7 @@ private:
         entries_ = std::move(kept);
         slots_.assign(slots_.size(), Slot{});
         for (size_t i = 0; i < entries_.size(); ++i) {
-            const auto key = quint32(registryNameHash(entries_[i].name) >> 32);
+            const auto key = quint32(registryNameHash(entries_[i].name.view()) >> 32);
             qsizetype at = home(key);
             while (slots_[size_t(at)].entry >= 0)
                 at = (at + 1) & mask();
@@ -158,7 +187,8 @@ private:
 };
 
 // A key: named values and subkeys, both in the order they came. The root of a tree is a nameless
-// key whose subkeys are the hives (HKEY_CURRENT_USER ...).
+// key whose subkeys are the hives (HKEY_CURRENT_USER ...). Names are given as text or as UTF-8;
+// text is expected to have no broken surrogate pair (see RegistryLookupName).
 class RegistryKey {
 public:
     RegistryKey() = default;
@@ -166,10 +196,15 @@ public:
     RegistryKey& operator=(const RegistryKey&) = delete;
 
     const RegistryValue* value(QStringView name) const { return values_.find(name); }
+    const RegistryValue* value(QByteArrayView name) const { return values_.find(name); }
     void setValue(const QString& name, RegistryValue value) {
         values_.findOrAdd(name) = std::move(value);
     }
+    void setValue(SharedBytes name, RegistryValue value) {
+        values_.findOrAdd(std::move(name)) = std::move(value);
+    }
     bool removeValue(QStringView name) { return values_.remove(name); }
+    bool removeValue(QByteArrayView name) { return values_.remove(name); }
     qsizetype valueCount() const { return values_.size(); }
     void reserveValues(qsizetype n) { values_.reserve(n); }
 
@@ -177,19 +212,31 @@ public:
         const auto* found = subkeys_.find(name);
         return found ? found->get() : nullptr;
     }
-    RegistryKey& createSubkey(const QString& name);
+    RegistryKey& createSubkey(const QString& name) {
+        return createSubkey(SharedBytes(name.toUtf8()));
+    }
+    RegistryKey& createSubkey(SharedBytes name);
+    // Puts key in as the subkey of that name, in place of any there.
+    void setSubkey(const QString& name, std::unique_ptr<RegistryKey> key) {
+        subkeys_.findOrAdd(name) = std::move(key);
+    }
+    // A deep copy; the values share their bytes with this key's.
+    std::unique_ptr<RegistryKey> clone() const;
     // Removes the subkey with every key and value below it.
     bool removeSubkey(QStringView name) { return subkeys_.remove(name); }
     qsizetype subkeyCount() const { return subkeys_.size(); }
 
     // Follows a path of key names; null when a part is missing.
-    RegistryKey* find(const QStringList& path);
+    RegistryKey* find(const QStringList& path) const;
     RegistryKey& create(const QStringList& path);
 
+    // f(const SharedBytes& name, const RegistryValue& value), the name in UTF-8.
     template <class F> void forEachValue(F&& f) const { values_.forEach(f); }
+    // f(const SharedBytes& name, const RegistryKey& subkey), the name in UTF-8.
     template <class F> void forEachSubkey(F&& f) const {
-        subkeys_.forEach(
-            [&](const QString& name, const std::unique_ptr<RegistryKey>& key) { f(name, *key); });
+        subkeys_.forEach([&](const SharedBytes& name, const std::unique_ptr<RegistryKey>& key) {
+            f(name, *key);
+        });
     }
 
     // Same names (exact case), values and subkeys in the same order.

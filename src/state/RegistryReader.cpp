@@ -60,8 +60,13 @@ Decoded decode(const QByteArray& bytes) {
             return {{}, QStringLiteral("the text is not valid UTF-8")};
         return {bytes.sliced(3), {}};
     }
-    if (view.isValidUtf8())
-        return {bytes, {}};
+    if (view.isValidUtf8()) {
+        // The tree keeps slices of the text, so borrowed bytes (fromRawData) are copied.
+        QByteArray text = bytes;
+        if (!text.isEmpty() && !text.data_ptr().isMutable())
+            text = QByteArray(bytes.constData(), bytes.size());
+        return {text, {}};
+    }
     // Old exports are in the system's 8-bit code page; Latin-1 keeps every byte.
     if (view.startsWith(headerV4))
         return {QString::fromLatin1(bytes).toUtf8(), {}};
@@ -135,7 +140,10 @@ public:
         return true;
     }
 
-    QString toString() const { return escaped_ ? textFromUtf8(toUtf8()) : textFromUtf8(raw_); }
+    // The text in UTF-8: a slice of buffer, which raw_ lies in, unless escapes had to go.
+    SharedBytes toShared(const QByteArray& buffer) const {
+        return escaped_ ? SharedBytes(toUtf8()) : SharedBytes(buffer, raw_);
+    }
 
     QByteArray toUtf8() const {
         if (!escaped_)
@@ -216,13 +224,14 @@ std::optional<QStringList> parseKeyPath(Bytes path) {
 }
 
 struct ValueLine {
-    QString name;
+    SharedBytes name;                   // UTF-8
     std::optional<RegistryValue> value; // empty: delete the value
 };
 
 class Parser {
 public:
-    explicit Parser(Bytes text) : lines_(text) {}
+    // text must own its storage: names and values are slices of it.
+    explicit Parser(const QByteArray& text) : text_(text), lines_(text) {}
 
     // The header must be the first line that is not blank.
     bool readHeader() {
@@ -287,9 +296,9 @@ private:
         if (!current_)
             return;
         if (parsed->value)
-            current_->setValue(parsed->name, std::move(*parsed->value));
+            current_->setValue(std::move(parsed->name), std::move(*parsed->value));
         else
-            current_->removeValue(parsed->name);
+            current_->removeValue(parsed->name.view());
     }
 
     std::optional<ValueLine> parseValue(Bytes s) {
@@ -300,7 +309,7 @@ private:
             QuotedText name;
             if (!name.read(s))
                 return std::nullopt;
-            out.name = name.toString();
+            out.name = name.toShared(text_);
         }
         s = trimLeft(s);
         if (!s.startsWith('='))
@@ -312,7 +321,7 @@ private:
             QuotedText text;
             if (!text.read(s) || !isEndOfData(s))
                 return std::nullopt;
-            out.value = RegistryValue::fromUtf8(text.toUtf8());
+            out.value = RegistryValue::fromUtf8(text.toShared(text_));
             return out;
         }
         if (startsWithNoCase(s, "dword:")) {
@@ -390,6 +399,7 @@ private:
         return true;
     }
 
+    const QByteArray& text_;
     LineCursor lines_;
     bool unicode_ = true;
     RegistryKey* current_ = nullptr;

@@ -37,29 +37,31 @@ RegistryValue RegistryValue::fromString(QStringView text, quint32 type) {
     // UTF-8 cannot hold a broken surrogate pair; such text keeps its UTF-16 form.
     if (hasBrokenSurrogate(text))
         return RegistryValue(type, utf16Bytes(text));
-    return fromUtf8(text.toUtf8(), type);
+    return fromUtf8(SharedBytes(text.toUtf8()), type);
 }
 
-RegistryValue RegistryValue::fromUtf8(QByteArray text, quint32 type) {
-    RegistryValue value(type, std::move(text));
+RegistryValue RegistryValue::fromUtf8(SharedBytes text, quint32 type) {
+    RegistryValue value;
+    value.type_ = type;
     value.isUtf8_ = true;
+    value.bytes_ = std::move(text);
     return value;
 }
 
 QByteArray RegistryValue::data() const {
-    return isUtf8_ ? utf16Bytes(textFromUtf8(bytes_)) : bytes_;
+    return isUtf8_ ? utf16Bytes(textFromUtf8(bytes_.view())) : bytes_.toByteArray();
 }
 
 QString RegistryValue::toString() const {
+    const QByteArrayView bytes = bytes_.view();
     if (isUtf8_) {
-        const char* end =
-            static_cast<const char*>(std::memchr(bytes_.constData(), 0, size_t(bytes_.size())));
-        return textFromUtf8(
-            QByteArrayView(bytes_).first(end ? end - bytes_.constData() : bytes_.size()));
+        const qsizetype end = bytes.indexOf('\0');
+        return textFromUtf8(end < 0 ? bytes : bytes.first(end));
     }
-    const qsizetype units = bytes_.size() / 2;
+    const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
-    qFromLittleEndian<char16_t>(bytes_.constData(), units, text.data());
+    if (units > 0) // a null view has no data to copy from
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     const qsizetype end = text.indexOf(QChar(0));
     if (end >= 0)
         text.truncate(end);
@@ -70,6 +72,6 @@ bool RegistryValue::operator==(const RegistryValue& other) const {
     if (type_ != other.type_)
         return false;
     if (isUtf8_ == other.isUtf8_)
-        return bytes_ == other.bytes_;
+        return bytes_.view() == other.bytes_.view();
     return data() == other.data();
 }

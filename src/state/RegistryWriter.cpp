@@ -38,8 +38,8 @@ private:
 };
 
 // Writes UTF-16 text (unit(i) gives the i-th code unit) as UTF-8 between quotes, escaping as
-// regedit does and, for names, the line breaks and NULs a line cannot hold. The text has no
-// broken surrogates.
+// regedit does, and the line breaks and NULs a line cannot hold. The text has no broken
+// surrogates.
 template <class Sink, class Unit> void putQuoted(Sink& out, qsizetype size, Unit unit) {
     out.put('"');
     for (qsizetype i = 0; i < size; ++i) {
@@ -98,13 +98,32 @@ template <class Sink> void putQuotedUtf8(Sink& out, QByteArrayView text) {
     out.put('"');
 }
 
-template <class Sink> void putName(Sink& out, const QString& name) {
+// A UTF-8 name between quotes, escaped as regedit does, with the line breaks and NULs a line
+// cannot hold escaped too; copied in runs.
+template <class Sink> void putName(Sink& out, QByteArrayView name) {
     if (name.isEmpty()) {
         out.put('@');
         return;
     }
-    const char16_t* units = QStringView(name).utf16();
-    putQuoted(out, name.size(), [units](qsizetype i) { return units[i]; });
+    out.put('"');
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const char escaped = c == '\\'   ? '\\'
+                             : c == '"'  ? '"'
+                             : c == '\n' ? 'n'
+                             : c == '\r' ? 'r'
+                             : c == 0    ? '0'
+                                         : char(-1);
+        if (escaped == char(-1))
+            continue;
+        out.put(name.sliced(plain, i - plain));
+        out.put('\\');
+        out.put(escaped);
+        plain = i + 1;
+    }
+    out.put(name.sliced(plain));
+    out.put('"');
 }
 
 template <class Sink> void putHex(Sink& out, qsizetype column, const QByteArray& data) {
@@ -157,12 +176,12 @@ bool fitsQuotedForm(QByteArrayView utf8) {
     return true;
 }
 
-template <class Sink> void putValue(Sink& out, const QString& name, const RegistryValue& value) {
+template <class Sink> void putValue(Sink& out, QByteArrayView name, const RegistryValue& value) {
     putName(out, name);
     out.put('=');
-    const QByteArray* utf8 = value.utf8();
-    if (value.type() == RegistryType::String && utf8 && fitsQuotedForm(QByteArrayView(*utf8))) {
-        putQuotedUtf8(out, *utf8);
+    const bool utf8 = value.isUtf8();
+    if (value.type() == RegistryType::String && utf8 && fitsQuotedForm(value.utf8())) {
+        putQuotedUtf8(out, value.utf8());
     } else if (value.type() == RegistryType::String && !utf8 && fitsQuotedForm(value.data())) {
         const QByteArray data = value.data();
         const char* bytes = data.constData();
@@ -184,24 +203,28 @@ template <class Sink> void putValue(Sink& out, const QString& name, const Regist
     out.put('\n');
 }
 
-template <class Sink> void putKey(Sink& out, const QString& path, const RegistryKey& key) {
+template <class Sink> void putKey(Sink& out, const QByteArray& path, const RegistryKey& key) {
     if (key.valueCount() > 0 || key.subkeyCount() == 0) {
         out.put('[');
-        out.put(path.toUtf8());
+        out.put(path);
         out.put("]\n", 2);
-        key.forEachValue(
-            [&](const QString& name, const RegistryValue& value) { putValue(out, name, value); });
+        key.forEachValue([&](const SharedBytes& name, const RegistryValue& value) {
+            putValue(out, name.view(), value);
+        });
         out.put('\n');
     }
-    key.forEachSubkey([&](const QString& name, const RegistryKey& subkey) {
-        putKey(out, path + u'\\' + name, subkey);
+    key.forEachSubkey([&](const SharedBytes& name, const RegistryKey& subkey) {
+        QByteArray subpath = path;
+        subpath.append('\\').append(name.view());
+        putKey(out, subpath, subkey);
     });
 }
 
 template <class Sink> void putTree(Sink& out, const RegistryKey& root) {
     out.put(QByteArrayView("Windows Registry Editor Version 5.00\n\n"));
-    root.forEachSubkey(
-        [&](const QString& hive, const RegistryKey& key) { putKey(out, hive, key); });
+    root.forEachSubkey([&](const SharedBytes& hive, const RegistryKey& key) {
+        putKey(out, hive.toByteArray(), key);
+    });
 }
 
 } // namespace

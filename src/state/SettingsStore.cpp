@@ -37,9 +37,19 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
     if (!path || path->isEmpty())
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
     keyPath_ = QStringList{currentUser} + *path;
+    key_ = &root_->create(keyPath_);
+}
+
+void SettingsStore::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // Until now the tree held only the changes; they are made again on the file's tree.
+    std::unique_ptr<RegistryKey> pending = std::move(root_);
+    RegistryKey* pendingKey = key_;
     try {
         adopt(file_.load());
-        if (!root_->find(keyPath_)) {
+        if (!root_->find(keyPath_) && changes_.empty()) {
             root_->create(keyPath_);
             adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); },
                                RegistryDraft{basis_, *root_}));
@@ -47,8 +57,14 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
     } catch (const ERegistryException& error) {
         if (problem_.isEmpty())
             problem_ = error.message();
+        if (!root_) {
+            root_ = std::move(pending);
+            key_ = pendingKey;
+            return;
+        }
     }
     key_ = &root_->create(keyPath_);
+    replay(*pendingKey, *key_);
 }
 
 void SettingsStore::adopt(RegistrySnapshot snapshot) {
@@ -61,9 +77,7 @@ void SettingsStore::adopt(RegistrySnapshot snapshot) {
     if (snapshot.movedAsideTo.isEmpty())
         return;
     movedAsideTo_ = snapshot.movedAsideTo;
-    problem_ = QStringLiteral("The settings file \"%1\" could not be used (%2). It was moved to "
-                              "\"%3\", and the settings start from their defaults")
-                   .arg(file_.path(), snapshot.damage, movedAsideTo_);
+    problem_ = RegistryFile::damageMessage(file_.path(), snapshot.damage, movedAsideTo_);
 }
 
 std::optional<QStringList> SettingsStore::sectionPath(const QString& section) {
@@ -78,15 +92,18 @@ std::optional<QStringList> SettingsStore::sectionPath(const QString& section) {
     return parts;
 }
 
-std::optional<QString> SettingsStore::readString(const QString& section,
-                                                 const QString& name) const {
-    const RegistryKey* key = readKey_;
-    if (!key || section != readSection_) {
+const RegistryKey* SettingsStore::sectionToRead(const QString& section) {
+    load();
+    if (!readKey_ || section != readSection_) {
         const auto path = sectionPath(section);
-        key = path ? key_->find(*path) : nullptr;
-        readKey_ = key;
+        readKey_ = path ? key_->find(*path) : nullptr;
         readSection_ = section;
     }
+    return readKey_;
+}
+
+std::optional<QString> SettingsStore::readString(const QString& section, const QString& name) {
+    const RegistryKey* key = sectionToRead(section);
     const RegistryValue* value = key ? key->value(name) : nullptr;
     if (!value)
         return std::nullopt;
@@ -95,7 +112,53 @@ std::optional<QString> SettingsStore::readString(const QString& section,
     return value->toString();
 }
 
-qsizetype SettingsStore::valueCount(const QString& section) const {
+namespace {
+// The number n < count that name is prefix followed by, written as QString::number writes it;
+// -1 when it is no such name.
+qsizetype numberAfter(QByteArrayView name, QByteArrayView prefix, qsizetype count) {
+    if (name.size() <= prefix.size() || !registryNamesEqual(name.first(prefix.size()), prefix))
+        return -1;
+    const QByteArrayView digits = name.sliced(prefix.size());
+    if (digits.size() > 1 && digits[0] == '0')
+        return -1;
+    qsizetype number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
+        if (number >= count)
+            return -1;
+    }
+    return number;
+}
+} // namespace
+
+QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
+                                        qsizetype count) {
+    const RegistryKey* key = sectionToRead(section);
+    QStringList texts(std::max<qsizetype>(count, 0));
+    const RegistryLookupName stem(prefix);
+    if (!key || !stem.isValid())
+        return texts;
+    // Names are unique in a key, so each number is met once at most.
+    qsizetype wrongType = -1;
+    key->forEachValue([&](const SharedBytes& name, const RegistryValue& value) {
+        const qsizetype number = numberAfter(name.view(), stem.view(), count);
+        if (number < 0)
+            return;
+        if (value.isString())
+            texts[number] = value.toString();
+        else if (wrongType < 0 || number < wrongType)
+            wrongType = number;
+    });
+    if (wrongType >= 0)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1%2'")
+                                     .arg(prefix.toString(), QString::number(wrongType)));
+    return texts;
+}
+
+qsizetype SettingsStore::valueCount(const QString& section) {
+    load();
     const auto path = sectionPath(section);
     const RegistryKey* key = path ? key_->find(*path) : nullptr;
     return key ? key->valueCount() : 0;
@@ -119,9 +182,10 @@ void SettingsStore::writeString(const QString& section, const QString& name, con
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
     if (name.size() > maxValueNameLength || hasBrokenSurrogate(name))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    SharedBytes utf8Name(name.toUtf8());
     cursor_.create(*key_, index, sections_[size_t(index)])
-        .setValue(name, RegistryValue::fromString(text));
-    changes_.push_back(Change{index, false, name});
+        .setValue(utf8Name, RegistryValue::fromString(text));
+    changes_.push_back(Change{index, false, std::move(utf8Name)});
 }
 
 void SettingsStore::eraseSection(const QString& section) {
@@ -137,23 +201,88 @@ void SettingsStore::eraseSection(const QString& section) {
 void SettingsStore::commit() {
     if (changes_.empty())
         return;
-    adopt(file_.update([this](RegistryKey& root) { replay(root.create(keyPath_)); },
+    adopt(file_.update([this](RegistryKey& root) { replay(*key_, root.create(keyPath_)); },
                        RegistryDraft{basis_, *root_}));
+    loaded_ = true;
     changes_.clear();
     sections_.clear();
     lastSectionIndex_ = -1;
 }
 
+namespace {
+
+// Whether path is outer or lies below it.
+bool isWithin(const QStringList& path, const QStringList& outer) {
+    if (path.size() < outer.size())
+        return false;
+    for (qsizetype i = 0; i < outer.size(); ++i)
+        if (!registryNamesEqual(path[i], outer[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 // Makes the session's changes again, in order, on another version of the key. Each write sets
 // the value the session's tree holds now: that is its last write's value, and when the tree no
 // longer holds the value, a later erase took it, so the write can only create the keys on its
 // way that are still there. Values leave the tree only by erases, which is what makes this true.
-void SettingsStore::replay(RegistryKey& fresh) const {
+//
+// An erase that no later erase of the section or above it undoes leaves the section holding
+// exactly what the session's tree holds there once the changes after it are made, so the
+// section is copied whole where the first of those writes would create it, and the changes
+// below it after the erase are passed over: a saved list is one erase and thousands of writes.
+void SettingsStore::replay(const RegistryKey& source, RegistryKey& fresh) const {
+    struct FinalErase {
+        qsizetype at; // in changes_
+        const QStringList* path;
+        bool copied = false;
+    };
+    std::vector<FinalErase> finals;
+    std::vector<const QStringList*> laterErases;
+    for (qsizetype i = qsizetype(changes_.size()) - 1; i >= 0; --i) {
+        if (!changes_[size_t(i)].erase)
+            continue;
+        const QStringList& path = sections_[size_t(changes_[size_t(i)].section)];
+        if (std::none_of(laterErases.begin(), laterErases.end(),
+                         [&](const QStringList* later) { return isWithin(path, *later); }))
+            finals.push_back(FinalErase{i, &path});
+        laterErases.push_back(&path);
+    }
+    // The outermost final erase before position at that path lies within.
+    const auto finalEraseAbove = [&](const QStringList& path, qsizetype at) -> FinalErase* {
+        FinalErase* found = nullptr;
+        for (FinalErase& final : finals)
+            if (final.at < at && isWithin(path, *final.path) &&
+                (!found || final.path->size() < found->path->size()))
+                found = &final;
+        return found;
+    };
+
     SectionCursor cursor;
     qsizetype mineIndex = -1;
     const RegistryKey* mine = nullptr;
-    for (const Change& change : changes_) {
+    FinalErase* above = nullptr;
+    qsizetype aboveSection = -1;
+    bool afterErase = false;
+    for (qsizetype i = 0; i < qsizetype(changes_.size()); ++i) {
+        const Change& change = changes_[size_t(i)];
         const QStringList& path = sections_[size_t(change.section)];
+        if (change.section != aboveSection || change.erase || afterErase) {
+            above = finalEraseAbove(path, i);
+            aboveSection = change.section;
+        }
+        afterErase = change.erase;
+        if (above) {
+            if (!change.erase && !above->copied) {
+                above->copied = true;
+                // Spelt as this write spells it, as the write would create it.
+                const qsizetype depth = above->path->size();
+                if (const RegistryKey* whole = source.find(path.first(depth)))
+                    fresh.create(path.first(depth - 1)).setSubkey(path[depth - 1], whole->clone());
+            }
+            continue;
+        }
         if (change.erase) {
             erase(fresh, path);
             cursor.forget();
@@ -161,15 +290,15 @@ void SettingsStore::replay(RegistryKey& fresh) const {
             continue;
         }
         if (change.section != mineIndex) {
-            mine = key_->find(path);
+            mine = source.find(path);
             mineIndex = change.section;
         }
-        const RegistryValue* value = mine ? mine->value(change.name) : nullptr;
+        const RegistryValue* value = mine ? mine->value(change.name.view()) : nullptr;
         if (value) {
             cursor.create(fresh, change.section, path).setValue(change.name, *value);
             continue;
         }
-        const RegistryKey* have = key_;
+        const RegistryKey* have = &source;
         RegistryKey* make = &fresh;
         for (const QString& part : path) {
             have = have->subkey(part);

@@ -10,26 +10,37 @@
 #include <vector>
 
 // One open settings key below HKEY_CURRENT_USER, for one restore or save: reads come from the
-// file as it was when the key was opened, writes and erases collect until commit() saves them
-// in one transaction. Dropping the object without commit() discards them.
+// file as it was when it was first read, writes and erases collect until commit() saves them in
+// one transaction. Dropping the object without commit() discards them. The file is read only
+// when something is read: a save that reads nothing parses the file once, at commit.
 class SettingsStore {
 public:
     // ${XDG_CONFIG_HOME:-$HOME/.config}/tarnwick/registry.reg
     static QString defaultPath();
 
-    // Reads the file and opens keyPath (such as ".\\Tarnwick.ini", each part between
-    // backslashes one key) below HKEY_CURRENT_USER. A missing key is created and saved at once.
-    // Trouble with the file never throws here: the key then reads as empty and problem() says
-    // what happened. A file that is not a registry export is moved aside (movedAsideTo()).
+    // Opens keyPath (such as ".\\Tarnwick.ini", each part between backslashes one key) below
+    // HKEY_CURRENT_USER in the file; throws ERegistryException "Failed to create key <keyPath>"
+    // for a path the registry refuses. Touches no file.
     SettingsStore(const QString& filePath, const QString& keyPath,
                   std::shared_ptr<FileSystem> fileSystem = std::make_shared<FileSystem>());
+
+    // Reads the file, unless done already; every read does it first. A missing key is created
+    // and saved at once, unless changes are pending, which create it at commit. Trouble with the
+    // file never throws here: the key then reads as empty (but for the changes made so far) and
+    // problem() says what happened. A file that is not a registry export is moved aside
+    // (movedAsideTo()).
+    void load();
 
     // The named value of a section (a subkey path below the key); nothing when the section or
     // value is missing. Throws ERegistryException "Invalid data type for '<name>'" when the value
     // is neither REG_SZ nor REG_EXPAND_SZ.
-    std::optional<QString> readString(const QString& section, const QString& name) const;
+    std::optional<QString> readString(const QString& section, const QString& name);
+    // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
+    // a missing one as empty text, in one pass over the section. Throws as readString would for
+    // the first of them in that order.
+    QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
-    qsizetype valueCount(const QString& section) const;
+    qsizetype valueCount(const QString& section);
     // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
@@ -40,15 +51,16 @@ public:
     // Saves the writes and erases, in their order, onto the file as it is now (keys and values
     // they do not touch stay as they are), then reads on from the result. Throws
     // ERegistryException naming the file and the system's reason when it cannot; the file then
-    // stays as it was and the changes stay pending.
+    // stays as it was (though a file that is not a registry export may have been moved aside,
+    // which the message then says too) and the changes stay pending.
     void commit();
 
     bool hasPendingChanges() const { return !changes_.empty(); }
     const QString& filePath() const { return file_.path(); }
-    // Where a file that was not a registry export went, at open or at commit; else empty.
+    // Where a file that was not a registry export went, at load or at commit; else empty.
     const QString& movedAsideTo() const { return movedAsideTo_; }
-    // A message for the user about trouble with the file: a damaged file moved aside (at open or
-    // at commit), a file that cannot be read or a key that could not be created at open. Empty
+    // A message for the user about trouble with the file: a damaged file moved aside (at load or
+    // at commit), a file that cannot be read or a key that could not be created at load. Empty
     // when there was none.
     const QString& problem() const { return problem_; }
 
@@ -59,7 +71,7 @@ private:
     struct Change {
         qsizetype section; // in sections_
         bool erase;
-        QString name;
+        SharedBytes name; // UTF-8
     };
     // Finds a section's key, remembering the last one: a save writes thousands of values into
     // the same section.
@@ -74,15 +86,20 @@ private:
     };
 
     void adopt(RegistrySnapshot snapshot);
+    const RegistryKey* sectionToRead(const QString& section);
     qsizetype sectionIndex(const QString& section);
-    void replay(RegistryKey& fresh) const;
+    // Makes the changes again on fresh, taking the values written from mine.
+    void replay(const RegistryKey& mine, RegistryKey& fresh) const;
     static std::optional<QStringList> sectionPath(const QString& section);
     static void erase(RegistryKey& key, const QStringList& path);
 
     RegistryFile file_;
     QStringList keyPath_; // from the hive down
     std::unique_ptr<RegistryKey> root_;
-    RegistryFileVersion basis_; // the file root_ was read from, before changes_
+    // The file root_ was read from, before changes_; none before the file was read, when root_
+    // holds nothing but the changes.
+    RegistryFileVersion basis_;
+    bool loaded_ = false;
     RegistryKey* key_ = nullptr;
     std::vector<Change> changes_;
     std::vector<QStringList> sections_; // the section paths changes_ refer to
@@ -90,8 +107,8 @@ private:
     QString lastSection_;
     qsizetype lastSectionIndex_ = -1;
     // The section of the last read that found one; thousands of reads go to the same section.
-    mutable QString readSection_;
-    mutable const RegistryKey* readKey_ = nullptr;
+    QString readSection_;
+    const RegistryKey* readKey_ = nullptr;
     QString movedAsideTo_;
     QString problem_;
 };

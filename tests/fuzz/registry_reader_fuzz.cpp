@@ -17,7 +17,7 @@ namespace {
 // Reads every string value the way the settings store does, and checks it against its bytes:
 // UTF-16LE up to the first NUL.
 void readStrings(const RegistryKey& key) {
-    key.forEachValue([](const QString&, const RegistryValue& value) {
+    key.forEachValue([](const SharedBytes&, const RegistryValue& value) {
         if (!value.isString())
             return;
         const QByteArray data = value.data();
@@ -31,7 +31,7 @@ void readStrings(const RegistryKey& key) {
         if (value.toString() != expected)
             broken("a string value reads as other text than its bytes", data);
     });
-    key.forEachSubkey([](const QString&, const RegistryKey& subkey) { readStrings(subkey); });
+    key.forEachSubkey([](const SharedBytes&, const RegistryKey& subkey) { readStrings(subkey); });
 }
 } // namespace
 

@@ -112,7 +112,8 @@ TEST(RegistryReader, AppliesDeletionsAndMatchesNamesWithoutAsciiCase) {
     EXPECT_EQ(app->valueCount(), 3);
     // The first spelling of a name stays.
     QStringList names;
-    app->forEachValue([&](const QString& name, const RegistryValue&) { names << name; });
+    app->forEachValue(
+        [&](const SharedBytes& name, const RegistryValue&) { names << name.toText(); });
     EXPECT_EQ(names, (QStringList{"Size", QStringLiteral("Ärger"), QStringLiteral("ärger")}));
 }
 
@@ -271,7 +272,8 @@ TEST(RegistryKey, FindsEveryValueThroughAddsAndRemovesInAnyOrder) {
     EXPECT_FALSE(key.removeValue(u"ITEM0"));
     key.setValue("item0", RegistryValue::fromString("again"));
     QStringList order;
-    key.forEachValue([&](const QString& name, const RegistryValue&) { order << name; });
+    key.forEachValue(
+        [&](const SharedBytes& name, const RegistryValue&) { order << name.toText(); });
     EXPECT_EQ(order.size(), key.valueCount());
     EXPECT_EQ(order.back(), "item0");
     for (int i = 1; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "common/Exception.h"
 #include "state/RegistryReader.h"
+#include "state/RegistryWriter.h"
 #include "state/SettingsStore.h"
 #include "StateTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <QDateTime>
 #include <QFileInfo>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,6 +290,7 @@ TEST_F(SettingsStoreTest, MovesAFileThatIsNoExportAsideAndStartsFromDefaults) {
         QFile::remove(path());
         writeBytes(path(), c.bytes);
         SettingsStore store(path(), settingsKey);
+        store.load();
         const QString aside = store.movedAsideTo();
         EXPECT_TRUE(aside.startsWith(path() + ".damaged-")) << aside.toStdString();
         EXPECT_EQ(readBytes(aside), c.bytes);
@@ -300,8 +303,9 @@ TEST_F(SettingsStoreTest, MovesAFileThatIsNoExportAsideAndStartsFromDefaults) {
     EXPECT_EQ(QDir(folder()).entryList({"registry.reg.damaged-*"}).size(), 3);
 }
 
-TEST_F(SettingsStoreTest, CommitMovesAsideAFileDamagedSinceItWasOpened) {
+TEST_F(SettingsStoreTest, CommitMovesAsideAFileDamagedSinceItWasRead) {
     SettingsStore store(path(), settingsKey);
+    store.load();
     writeBytes(path(), "not an export");
     store.writeString(form, "ShowCmd", "1");
     store.commit();
@@ -312,6 +316,7 @@ TEST_F(SettingsStoreTest, CommitMovesAsideAFileDamagedSinceItWasOpened) {
 TEST_F(SettingsStoreTest, NeverWritesOverAFileItCannotRead) {
     ASSERT_TRUE(QDir().mkpath(path()));
     SettingsStore store(path(), settingsKey);
+    store.load();
     const QString reason = strerrorText(EISDIR);
     EXPECT_TRUE(store.problem().contains(path())) << store.problem().toStdString();
     EXPECT_TRUE(store.problem().contains(reason)) << store.problem().toStdString();
@@ -329,6 +334,7 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeFailsTheSaveWithItsReason) {
         QFile::remove(configFolder());
         writeBytes(blocker, "a file, not a folder");
         SettingsStore store(path(), settingsKey);
+        store.load();
         EXPECT_TRUE(store.problem().contains(strerrorText(ENOTDIR)))
             << store.problem().toStdString();
         EXPECT_EQ(store.readString(form, "ShowCmd"), std::nullopt);
@@ -484,6 +490,130 @@ TEST_F(SettingsStoreTest, ACommitAppliesOntoTheFileAsItIsNow) {
                                                 "\"c\"=\"2\"\n\n");
     // A commit also brings in what others saved.
     EXPECT_EQ(second.readString(form, "ShowCmd"), "1");
+}
+
+TEST_F(SettingsStoreTest, ReadsAfterWritesSeeTheFileWithTheChangesMadeSoFar) {
+    {
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "Flags", "0");
+        store.writeString(form, "ShowCmd", "1");
+        for (const char* name : {"Count", "Item0", "Item1", "Item2"})
+            store.writeString(list, name, "old");
+        store.commit();
+    }
+    // Nothing is read before these, so the file is read only by the first read below.
+    SettingsStore store(path(), settingsKey);
+    store.writeString(form, "ShowCmd", "3");
+    store.eraseSection(list);
+    store.writeString(list, "Count", "1");
+    store.writeString(list, "Item0", "new");
+    EXPECT_EQ(store.readString(form, "Flags"), "0");
+    EXPECT_EQ(store.readString(form, "ShowCmd"), "3");
+    EXPECT_EQ(store.valueCount(list), 2);
+    EXPECT_EQ(store.readString(list, "Item0"), "new");
+    EXPECT_EQ(store.readString(list, "Item1"), std::nullopt);
+    store.commit();
+    SettingsStore reread(path(), settingsKey);
+    EXPECT_EQ(reread.readString(form, "Flags"), "0");
+    EXPECT_EQ(reread.readString(form, "ShowCmd"), "3");
+    EXPECT_EQ(reread.readNumbered(list, u"Item", 3), QStringList({"new", "", ""}));
+}
+
+TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
+    writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\L]\n"
+                                      "\"Item0\"=\"zero\"\n"
+                                      "\"iTEM1\"=\"one, any case\"\n"
+                                      "\"Item02\"=\"not two: a leading zero\"\n"
+                                      "\"Item+3\"=\"not three\"\n"
+                                      "\"Item 3\"=\"not three either\"\n"
+                                      "\"Item4\"=hex(2):66,00,6f,00,75,00,72,00,00,00\n"
+                                      "\"Item\"=\"no number\"\n"
+                                      "\"Item5\"=\"beyond the count\"\n"
+                                      "\"Item99999999999999999999\"=\"too long a number\"\n"
+                                      "\"Count\"=\"5\"\n\n");
+    SettingsStore store(path(), settingsKey);
+    const QStringList texts = store.readNumbered("L", u"Item", 5);
+    ASSERT_EQ(texts.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(texts[i], store.readString("L", QStringLiteral("Item%1").arg(i)).value_or(""))
+            << i;
+    EXPECT_EQ(texts, QStringList({"zero", "one, any case", "", "", "four"}));
+    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2), QStringList({"", ""}));
+    EXPECT_EQ(store.readNumbered("L", u"Item", 0), QStringList());
+}
+
+TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {
+    writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\L]\n"
+                                      "\"Item3\"=dword:00000003\n"
+                                      "\"Item0\"=\"zero\"\n"
+                                      "\"Item2\"=hex:02\n"
+                                      "\"Item9\"=hex:09\n\n");
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(registryError([&] { store.readNumbered("L", u"Item", 5); }),
+              "Invalid data type for 'Item2'");
+    // One past the count is not read at all.
+    EXPECT_EQ(registryError([&] { store.readNumbered("L", u"Item", 2); }),
+              "<no ERegistryException>");
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveOverADamagedFileSaysWhereTheFileWent) {
+    writeBytes(path(), "not an export");
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    SettingsStore store(path(), settingsKey, faulty);
+    store.writeString(form, "ShowCmd", "1");
+    faulty->failing = FaultyFileSystem::Step::Sync;
+    faulty->error = EIO;
+    const QString error = registryError([&] { store.commit(); });
+    EXPECT_TRUE(error.contains(strerrorText(EIO))) << error.toStdString();
+    const QStringList aside = QDir(folder()).entryList({"registry.reg.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(error.contains(aside[0])) << error.toStdString();
+    EXPECT_EQ(readBytes(QDir(folder()).filePath(aside[0])), "not an export");
+}
+
+TEST_F(SettingsStoreTest, ACommitLandsAsTheChangesWouldOneByOne) {
+    // Nested sections and names in other cases, so erases hit writes above, below and beside.
+    const QStringList sections{"A", "a\\B", "A\\b\\C", "D", "d\\E", "F"};
+    const QStringList names{"x", "X", "y", "Item0"};
+    std::mt19937 random(20261215);
+    const auto pick = [&](const QStringList& from) {
+        return from[qsizetype(random() % quint32(from.size()))];
+    };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path());
+        SettingsStore store(path(), settingsKey);
+        if (round % 3 == 0)
+            store.load(); // read first, then changed by someone else before the commit
+        {
+            SettingsStore other(path(), settingsKey);
+            for (quint32 n = random() % 8; n > 0; --n)
+                other.writeString(pick(sections), pick(names), QString::number(random() % 10));
+            other.commit();
+        }
+        RegistryParse expected = RegistryReader::read(readBytes(path()));
+        RegistryKey& key = expected.root->create(
+            {"HKEY_CURRENT_USER", QStringLiteral("."), QStringLiteral("Tarnwick.ini")});
+        for (quint32 n = random() % 12 + 1; n > 0; --n) {
+            const QString section = pick(sections);
+            if (random() % 3 == 0) {
+                store.eraseSection(section);
+                QStringList parent = section.split(u'\\');
+                const QString last = parent.takeLast();
+                if (RegistryKey* found = key.find(parent))
+                    found->removeSubkey(last);
+            } else {
+                const QString name = pick(names);
+                const QString text = QString::number(random() % 100);
+                store.writeString(section, name, text);
+                key.create(section.split(u'\\')).setValue(name, RegistryValue::fromString(text));
+            }
+        }
+        store.commit();
+        const QByteArray written = readBytes(path());
+        EXPECT_EQ(written, RegistryWriter::write(*expected.root)) << "changes:\n"
+                                                                  << written.toStdString();
+    }
 }
 
 namespace {
