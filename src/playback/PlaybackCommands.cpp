@@ -59,13 +59,19 @@ void PlaybackCommands::doubleClick() {
     c_.view.clickPlayButton();
 }
 
-void PlaybackCommands::restoreCurrentItem() {
+bool PlaybackCommands::restoreCurrentItem() {
     const int count = c_.list.Count();
     // Only an edited stored index can be negative; it is treated like one past the end.
     if (c_.fileIndex.Value() >= count || (c_.fileIndex.Value() < 0 && count > 0))
         c_.fileIndex.setValue(0);
     if (count == 0)
-        return;
+        return false;
     c_.list.setSelected(c_.fileIndex.Value(), true);
-    load(c_.list.Strings(c_.fileIndex.Value()));
+    // Named now, so a run closed before the open stores the same file name.
+    c_.player.setFileName(c_.list.Strings(c_.fileIndex.Value()));
+    return true;
+}
+
+void PlaybackCommands::openRestoredItem() {
+    load(c_.player.FileName());
 }

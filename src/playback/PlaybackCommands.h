@@ -14,8 +14,11 @@ public:
     void stop();
     // Makes the focus item the current one and plays it.
     void doubleClick();
-    // At start: selects the current item and opens it without playing.
-    void restoreCurrentItem();
+    // At start, before the window shows: fixes the current index, selects its item and names
+    // it as the player's file. Returns whether there is an item to open.
+    bool restoreCurrentItem();
+    // The rest of the restore, once the window is on screen: opens that file without playing.
+    void openRestoredItem();
     // The load steps: opens the item, stopped at its start, and sets the slider to its length.
     void load(const QString& item);
 

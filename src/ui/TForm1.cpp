@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -73,8 +75,9 @@ TForm1::TForm1(std::unique_ptr<AbstractMediaPlayer> player, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // Stop ticking before the controls and the player go.
+    // Stop ticking before the controls and the player go; an open still to come is moot.
     Timer1->stop();
+    openPending_ = false;
     guarded([this] { FormStorage1.saveOnDestroy(); });
     MPlayer.Close();
 }
@@ -112,16 +115,55 @@ void TForm1::publishStoredProperties() {
 }
 
 void TForm1::setVisible(bool visible) {
-    if (visible && !restoreRan_) {
+    const bool first = visible && !restoreRan_;
+    if (first) {
         restoreRan_ = true;
         guarded([this] { FormStorage1.restore(); });
     }
     QWidget::setVisible(visible);
     if (visible)
         placement_.windowShown();
+    if (first && openPending_)
+        openWhenExposed();
+}
+
+// Opening a clip blocks for a while (the engine starts its video output), so the window is
+// drawn first and the restored item opened right after.
+void TForm1::openWhenExposed() {
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed()) {
+        window->installEventFilter(this);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { openRestoredItem(); }, Qt::QueuedConnection);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // Posted, so the window paints this exposure before the open blocks.
+        QMetaObject::invokeMethod(
+            this, [this] { openRestoredItem(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Runs the restore's open once, if it has not run yet. Every command that touches the list or
+// the player calls this first, so it finds the player as a finished restore leaves it and the
+// open never lands on top of it later. The tick does not: its end-of-file step acts only in
+// list playback, which only the play command starts.
+void TForm1::openRestoredItem() {
+    if (!std::exchange(openPending_, false))
+        return;
+    guarded([this] { commands_->playback.openRestoredItem(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A close drops an open still to come; the restore has named the file, so the save is the
+    // same either way.
+    openPending_ = false;
     guarded([this] { FormStorage1.save(); });
     // Once the close is accepted Qt destroys the native windows, the video area's among them:
     // the engine must let go of it first. The file stays open until the form goes.
@@ -130,7 +172,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormStorage1RestorePlacement() {
-    commands_->playback.restoreCurrentItem();
+    openPending_ = commands_->playback.restoreCurrentItem();
 }
 
 void TForm1::createControls() {
@@ -225,33 +267,41 @@ void TForm1::showError(const QString& message) {
 }
 
 void TForm1::BitBtn1Click() {
+    openRestoredItem();
     const QStringList chosen = chooseFiles_ ? chooseFiles_() : openDialog_->execute(this);
     if (!chosen.isEmpty())
         commands_->editing.add(chosen);
 }
 
 void TForm1::ClearBtnClick() {
+    openRestoredItem();
     commands_->editing.clear();
 }
 
 void TForm1::ListBox1KeyDown(int& key, Qt::KeyboardModifiers) {
-    if (key == Qt::Key_Delete)
+    if (key == Qt::Key_Delete) {
+        openRestoredItem();
         commands_->editing.deleteSelected();
+    }
 }
 
 void TForm1::PlayBtnClick() {
+    openRestoredItem();
     commands_->playback.play();
 }
 void TForm1::StopBtnClick() {
+    openRestoredItem();
     commands_->playback.stop();
 }
 void TForm1::ListBox1DblClick() {
+    openRestoredItem();
     commands_->playback.doubleClick();
 }
 void TForm1::Timer1Timer() {
     commands_->tracker.tick();
 }
 void TForm1::PlayPosChange() {
+    openRestoredItem();
     commands_->tracker.seek();
 }
 

@@ -67,8 +67,11 @@ public:
     void PlayPosChange();
     void FormStorage1RestorePlacement();
 
-    // Restores the saved state before the window first appears.
+    // Restores the saved state before the window first appears; the current item is opened
+    // once the window is on screen.
     void setVisible(bool visible) override;
+    // The restored current item is still to be opened.
+    bool hasPendingOpen() const { return openPending_; }
 
     PositionTracker& positionTracker() { return commands_->tracker; }
 
@@ -93,12 +96,16 @@ public:
 protected:
     // Saves the state whenever the window is asked to close; closing is always allowed.
     void closeEvent(QCloseEvent* event) override;
+    // Watches the window for its first exposure.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void publishStoredProperties();
     void bindEvents();
     void showError(const QString& message);
+    void openWhenExposed();
+    void openRestoredItem();
 
     // PlaybackView
     void bringPlayButtonToFront() override;
@@ -126,6 +133,7 @@ private:
     std::function<QStringList()> chooseFiles_;
     FormPlacement placement_;
     bool restoreRan_ = false;
+    bool openPending_ = false;
 
 public:
     // Restores in the first show, saves in the close and, if no save completed, at destroy.

@@ -163,7 +163,7 @@ TEST_F(DeleteCommand, AHeldKeyDeletesOneItemAfterAnotherThroughTheBoundEvent) {
         QTest::keyPress(form->ListBox1, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
     EXPECT_EQ(list().Items(), QStringList({"/m/c.mpg"}));
-    // The first open is the start's own, of the current item.
+    // The first open is the start's own, of the current item, run before the first delete.
     EXPECT_EQ(player->openedNames(), QStringList({"/m/a.mpg", "/m/b.mpg", "/m/c.mpg"}));
     // Other keys are the list's own.
     QTest::keyClick(form->ListBox1, Qt::Key_Backspace);

@@ -1,4 +1,5 @@
 #include "support/FakeMediaPlayer.h"
+#include "support/TestPrinting.h"
 #include "ui/ListBox.h"
 #include "ui/Panels.h"
 #include "ui/PositionSlider.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <sys/stat.h>
 
 namespace {
@@ -41,17 +43,32 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // A window as the program starts it: made, then shown (which restores).
-    std::unique_ptr<TForm1> start() {
+    // A window as the program makes it, not shown yet. Each error notes whether the window was
+    // on screen under it.
+    std::unique_ptr<TForm1> make() {
         auto fake = std::make_unique<FakeMediaPlayer>();
         player = fake.get();
         for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg", "/m/ä ö.mpg"})
             player->addFile(f, 3000);
         auto form = std::make_unique<TForm1>(std::move(fake));
-        form->setErrorPresenter([this](const QString&, const QString& m) { errors << m; });
+        form->setErrorPresenter([this, f = form.get()](const QString&, const QString& m) {
+            errors << m;
+            errorsOverTheWindow << onScreen(*f);
+        });
         form->Timer1->stop();
-        form->show();
         return form;
+    }
+    // A window as the program starts it: shown (which restores), and on screen long enough for
+    // the restored current item to be opened.
+    std::unique_ptr<TForm1> start() {
+        auto form = make();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->hasPendingOpen(); }));
+        return form;
+    }
+
+    static bool onScreen(const TForm1& form) {
+        return form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
     }
 
     QList<int> selectedRows(TForm1& form) {
@@ -65,6 +82,7 @@ protected:
     QTemporaryDir home;
     FakeMediaPlayer* player = nullptr;
     QStringList errors;
+    QList<bool> errorsOverTheWindow;
 };
 
 TEST_F(SavedState, FirstRunStartsFromDefaultsAndTheFirstCloseStoresEverything) {
@@ -302,8 +320,10 @@ TEST_F(SavedState, AMissingCurrentFileIsReportedButTheRestStaysAndIsSavedAgain) 
                "\"Count\"=\"2\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n\"Item1\"=\"/m/gone.mpg\"\r\n");
     {
         auto form = start();
+        QTest::qWait(50);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].contains("gone.mpg"));
+        EXPECT_EQ(errorsOverTheWindow, QList<bool>({true}));
         EXPECT_EQ(selectedRows(*form), QList<int>({1}));
         EXPECT_EQ(player->Mode(), MediaMode::NotReady);
         EXPECT_EQ(form->PlayPos->range().MaxValue(), 100);
@@ -379,6 +399,158 @@ TEST_F(SavedState, ADamagedFileIsMovedAsideAndTheUserToldWhere) {
     QFile moved(home.path() + "/tarnwick/" + aside[0]);
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(moved.readAll().startsWith("this is not a registry export"));
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The stored list a, b with b current; the restore leaves the focus on a.
+class DeferredOpen : public SavedState {
+protected:
+    DeferredOpen() { storeTwoItems(); }
+    void storeTwoItems() {
+        writeStore(
+            kForm + "\"FileIndex_Value\"=\"1\"\r\n\"MPlayer_FileName\"=\"/m/c.mpg\"\r\n\r\n" +
+            kList + "\"Count\"=\"2\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n\"Item1\"=\"/m/b.mpg\"\r\n");
+    }
+};
+
+TEST_F(DeferredOpen, TheCurrentItemOpensOnceAfterTheWindowIsOnScreenAndPainted) {
+    auto form = make();
+    PaintCounter list(form->ListBox1->viewport());
+    QList<bool> onScreenAtOpen;
+    QList<int> paintsAtOpen;
+    player->setOpenObserver([&] {
+        onScreenAtOpen << onScreen(*form);
+        paintsAtOpen << list.paints;
+    });
+    form->show();
+    // Everything but the open is done before the window shows.
+    EXPECT_TRUE(player->calls().isEmpty());
+    EXPECT_EQ(player->Mode(), MediaMode::NotReady);
+    EXPECT_EQ(form->FileIndex.Value(), 1);
+    EXPECT_EQ(selectedRows(*form), QList<int>({1}));
+    EXPECT_EQ(form->MPlayer.FileName(), "/m/b.mpg");
+    EXPECT_TRUE(form->hasPendingOpen());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Mode() == MediaMode::Stopped; }));
+    EXPECT_FALSE(form->hasPendingOpen());
+    EXPECT_EQ(onScreenAtOpen, QList<bool>({true}));
+    ASSERT_EQ(paintsAtOpen.size(), 1);
+    EXPECT_GT(paintsAtOpen[0], 0);
+    EXPECT_EQ(form->PlayPos->range().MaxValue(), 3000);
+    EXPECT_FALSE(form->ListPlaying());
+    // Later exposures open nothing more.
+    form->hide();
+    form->show();
+    QTest::qWait(50);
+    EXPECT_EQ(player->calls(), QStringList({"Open"}));
+    EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+// A command given before the open has run finds the restored item open, as it would have been,
+// and nothing opens on top of it afterwards. The tick opens nothing early.
+TEST_F(DeferredOpen, ACommandBeforeTheOpenRunsItFirstAndNothingOpensAfterwards) {
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&)> command;
+        QStringList callsAtOnce;
+        QStringList callsAfterwards;
+    };
+    const QStringList doubleClick{"Open", "Stop", "Open", "Close", "Open", "Play"};
+    const Case cases[] = {
+        {"play", [](TForm1& f) { f.PlayBtnClick(); }, {"Open", "Close", "Open", "Play"}, {}},
+        {"stop", [](TForm1& f) { f.StopBtnClick(); }, {"Open", "Pause"}, {}},
+        {"double click", [](TForm1& f) { f.ListBox1DblClick(); }, doubleClick, {}},
+        {"add",
+         [](TForm1& f) {
+             f.setFileChooser([] { return QStringList{"/m/c.mpg"}; });
+             f.BitBtn1Click();
+         },
+         {"Open"},
+         {}},
+        {"clear", [](TForm1& f) { f.ClearBtnClick(); }, {"Open", "Stop"}, {}},
+        {"delete",
+         [](TForm1& f) {
+             int key = Qt::Key_Delete;
+             f.ListBox1KeyDown(key, Qt::NoModifier);
+         },
+         {"Open", "Stop", "Open"},
+         {}},
+        {"seek",
+         [](TForm1& f) { f.PlayPos->range().setValue(50); },
+         {"Open", "setPosition", "setPosition"},
+         {}},
+        {"tick", [](TForm1& f) { f.Timer1Timer(); }, {}, {"Open"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The previous window saved its own state when it went.
+        storeTwoItems();
+        auto form = make();
+        form->show();
+        form->guarded([&] { c.command(*form); });
+        EXPECT_EQ(player->calls(), c.callsAtOnce);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(50);
+        EXPECT_EQ(player->calls(), c.callsAtOnce + c.callsAfterwards);
+        EXPECT_EQ(player->openedNames().value(0), "/m/b.mpg");
+        EXPECT_FALSE(form->hasPendingOpen());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+    }
+}
+
+TEST_F(DeferredOpen, PlayBeforeTheOpenPlaysTheFocusItemAsAfterAnyRestore) {
+    auto form = make();
+    form->show();
+    form->guarded([&] { form->PlayBtnClick(); });
+    QTest::qWait(50);
+    EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg", "/m/a.mpg"}));
+    EXPECT_EQ(player->Mode(), MediaMode::Playing);
+    EXPECT_EQ(form->MPlayer.FileName(), "/m/a.mpg");
+    EXPECT_TRUE(form->ListPlaying());
+}
+
+TEST_F(DeferredOpen, ClosingBeforeTheOpenOpensNothingAndStoresWhatAnOpenedRunStores) {
+    {
+        auto opened = start();
+        ASSERT_EQ(player->openedNames(), QStringList({"/m/b.mpg"}));
+        opened->close();
+    }
+    const QByteArray afterOpen = readStore();
+
+    storeTwoItems();
+    auto form = make();
+    form->show();
+    form->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(player->calls().isEmpty());
+    EXPECT_EQ(readStore(), afterOpen);
+    EXPECT_TRUE(afterOpen.contains("\"MPlayer_FileName\"=\"/m/b.mpg\"")) << afterOpen.constData();
+    EXPECT_TRUE(afterOpen.contains("\"FileIndex_Value\"=\"1\""));
+}
+
+TEST_F(DeferredOpen, AFailingOpenBeforeACommandIsShownOnceAndTheCommandStillRuns) {
+    auto form = make();
+    player->addBrokenFile("/m/b.mpg", "b.mpg: Unrecognized file format");
+    form->show();
+    form->guarded([&] { form->PlayBtnClick(); });
+    QTest::qWait(50);
+    EXPECT_EQ(errors, QStringList({"b.mpg: Unrecognized file format"}));
+    EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg", "/m/a.mpg"}));
+    EXPECT_EQ(player->Mode(), MediaMode::Playing);
 }
 
 } // namespace

@@ -52,6 +52,8 @@ void FakeMediaPlayer::play() {
 }
 
 void FakeMediaPlayer::Open() {
+    if (openObserver_)
+        openObserver_();
     calls_ << QStringLiteral("Open");
     openedNames_ << FileName();
     close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/AbstractMediaPlayer.h"
+#include <functional>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     const QStringList& openedNames() const { return openedNames_; }
     const QList<int>& positionWrites() const { return positionWrites_; }
     void clearCalls();
+    // Runs at the start of every Open, for tests that look at the moment of opening.
+    void setOpenObserver(std::function<void()> observer) { openObserver_ = std::move(observer); }
 
     quintptr Display() const override { return display_; }
     void setDisplay(quintptr windowId) override { display_ = windowId; }
@@ -61,4 +64,5 @@ private:
     QStringList calls_;
     QStringList openedNames_;
     QList<int> positionWrites_;
+    std::function<void()> openObserver_;
 };
