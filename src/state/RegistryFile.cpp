@@ -1,6 +1,7 @@
 #include "state/RegistryFile.h"
 
 #include "common/Exception.h"
+#include "common/HugePages.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 
@@ -108,6 +109,7 @@ RegistryFileVersion RegistryFile::readFile(const RegistryFileVersion* known) con
     }
     qsizetype used = 0;
     version.bytes.resize(std::max<qsizetype>(4096, qsizetype(info.st_size) + 1));
+    adviseHugePages(version.bytes.data(), size_t(version.bytes.size()));
     for (;;) {
         if (used == version.bytes.size())
             version.bytes.resize(2 * used);
@@ -152,11 +154,12 @@ RegistrySnapshot RegistryFile::load() {
     return parseLocked(readFile());
 }
 
-RegistrySnapshot RegistryFile::parseLocked(RegistryFileVersion version) {
+RegistrySnapshot RegistryFile::parseLocked(RegistryFileVersion version,
+                                           const std::vector<QStringList>& unread) {
     RegistrySnapshot snapshot;
     if (!version.exists)
         return snapshot;
-    RegistryParse parse = RegistryReader::read(version.bytes);
+    RegistryParse parse = RegistryReader::read(version.bytes, unread);
     if (parse.isExport()) {
         snapshot.root = std::move(parse.root);
         snapshot.version = std::move(version);
@@ -168,7 +171,8 @@ RegistrySnapshot RegistryFile::parseLocked(RegistryFileVersion version) {
 }
 
 RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change,
-                                      std::optional<RegistryDraft> draft) {
+                                      std::optional<RegistryDraft> draft,
+                                      const std::vector<QStringList>& replaced) {
     createFolder();
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
     RegistryFileVersion fresh = readFile(draft ? &draft->basis : nullptr);
@@ -179,7 +183,7 @@ RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root
         writeFile(bytes);
         return RegistrySnapshot{nullptr, versionAfterWrite(bytes), {}, {}};
     }
-    RegistrySnapshot snapshot = parseLocked(std::move(fresh));
+    RegistrySnapshot snapshot = parseLocked(std::move(fresh), replaced);
     change(*snapshot.root);
     const QByteArray bytes = RegistryWriter::write(*snapshot.root);
     try {

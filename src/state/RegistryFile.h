@@ -64,14 +64,18 @@ public:
     // with the result. On failure the old file stays as it was, but for a file that was not a
     // registry export, which is moved aside first and named in the error. When the file is still
     // the draft's basis, the draft's tree is written instead and the snapshot's root is null.
+    // The keys in replaced (paths from the hive down), which change() replaces whole, are not
+    // read from the file.
     RegistrySnapshot update(const std::function<void(RegistryKey& root)>& change,
-                            std::optional<RegistryDraft> draft = std::nullopt);
+                            std::optional<RegistryDraft> draft = std::nullopt,
+                            const std::vector<QStringList>& replaced = {});
 
 private:
     // Reads the file, or only looks at it when it is still the version known.
     RegistryFileVersion readFile(const RegistryFileVersion* known = nullptr) const;
     RegistryFileVersion versionAfterWrite(const QByteArray& bytes) const;
-    RegistrySnapshot parseLocked(RegistryFileVersion version);
+    RegistrySnapshot parseLocked(RegistryFileVersion version,
+                                 const std::vector<QStringList>& unread = {});
     void createFolder() const;
     void writeFile(const QByteArray& bytes) const;
     QString moveAside() const;

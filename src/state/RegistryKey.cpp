@@ -56,6 +56,15 @@ bool registryNamesEqual(QStringView a, QStringView b) {
     return true;
 }
 
+bool registryPathWithin(const QStringList& path, const QStringList& outer) {
+    if (path.size() < outer.size())
+        return false;
+    for (qsizetype i = 0; i < outer.size(); ++i)
+        if (!registryNamesEqual(path[i], outer[i]))
+            return false;
+    return true;
+}
+
 RegistryLookupName::RegistryLookupName(QStringView name) {
     bytes_.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -90,15 +99,6 @@ RegistryKey& RegistryKey::createSubkey(SharedBytes name) {
     if (!slot)
         slot = std::make_unique<RegistryKey>();
     return *slot;
-}
-
-std::unique_ptr<RegistryKey> RegistryKey::clone() const {
-    auto copy = std::make_unique<RegistryKey>();
-    copy->values_ = values_; // entries and index as they are, with no hashing again
-    forEachSubkey([&](const SharedBytes& name, const RegistryKey& key) {
-        copy->subkeys_.findOrAdd(name) = key.clone();
-    });
-    return copy;
 }
 
 RegistryKey* RegistryKey::find(const QStringList& path) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HugePages.h"
 #include "state/RegistryValue.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ bool registryNamesEqual(QByteArrayView a, QByteArrayView b);
 bool registryNamesEqual(QStringView a, QStringView b);
 // Names equal without ASCII case hash alike.
 quint64 registryNameHash(QByteArrayView name);
+// Whether a key path is outer or lies below it.
+bool registryPathWithin(const QStringList& path, const QStringList& outer);
 
 // A name in UTF-8 for a lookup, on the stack for the usual short names. Text with a broken
 // surrogate pair names nothing that can be stored, so it finds nothing.
@@ -71,6 +74,8 @@ public:
             return entries_[size_t(slot.entry)].item;
         slot = Slot{quint32(hash >> 32), qint32(entries_.size())};
         ++count_;
+        if (entries_.size() == entries_.capacity())
+            reserveEntries(std::max<size_t>(8, 2 * entries_.capacity()));
         entries_.push_back(Entry{std::move(name), T{}, true});
         return entries_.back().item;
     }
@@ -96,7 +101,7 @@ public:
 
     qsizetype size() const { return count_; }
     void reserve(qsizetype n) {
-        entries_.reserve(size_t(n));
+        reserveEntries(size_t(n));
         qsizetype want = 16;
         while (want < 2 * n)
             want *= 2;
@@ -150,8 +155,21 @@ private:
         }
     }
 
+    // Large keys fill megabytes: each new buffer is advised before it is touched.
+    void reserveEntries(size_t n) {
+        if (n <= entries_.capacity())
+            return;
+        entries_.reserve(n);
+        adviseHugePages(entries_.data() + entries_.size(),
+                        (entries_.capacity() - entries_.size()) * sizeof(Entry));
+    }
+
     void grow(qsizetype capacity) {
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size_t(capacity)));
+        std::vector<Slot> fresh;
+        fresh.reserve(size_t(capacity));
+        adviseHugePages(fresh.data(), size_t(capacity) * sizeof(Slot));
+        fresh.resize(size_t(capacity));
+        std::vector<Slot> old = std::exchange(slots_, std::move(fresh));
         for (const Slot& slot : old) {
             if (slot.entry < 0)
                 continue;
@@ -216,12 +234,6 @@ public:
         return createSubkey(SharedBytes(name.toUtf8()));
     }
     RegistryKey& createSubkey(SharedBytes name);
-    // Puts key in as the subkey of that name, in place of any there.
-    void setSubkey(const QString& name, std::unique_ptr<RegistryKey> key) {
-        subkeys_.findOrAdd(name) = std::move(key);
-    }
-    // A deep copy; the values share their bytes with this key's.
-    std::unique_ptr<RegistryKey> clone() const;
     // Removes the subkey with every key and value below it.
     bool removeSubkey(QStringView name) { return subkeys_.remove(name); }
     qsizetype subkeyCount() const { return subkeys_.size(); }

@@ -231,7 +231,8 @@ struct ValueLine {
 class Parser {
 public:
     // text must own its storage: names and values are slices of it.
-    explicit Parser(const QByteArray& text) : text_(text), lines_(text) {}
+    Parser(const QByteArray& text, const std::vector<QStringList>& unread)
+        : text_(text), unread_(unread), lines_(text) {}
 
     // The header must be the first line that is not blank.
     bool readHeader() {
@@ -252,6 +253,8 @@ public:
                 continue;
             if (line[0] == '[')
                 readKeyLine(root, line);
+            else if (passing_)
+                continue;
             else if (line[0] == '"' || line[0] == '@')
                 readValueLine(line);
             else
@@ -263,6 +266,7 @@ public:
 private:
     void readKeyLine(RegistryKey& root, Bytes line) {
         current_ = nullptr;
+        passing_ = false;
         line = trimBlanks(line);
         if (line.size() < 2 || line.back() != ']') {
             ++skipped_;
@@ -281,6 +285,14 @@ private:
             if (RegistryKey* key = root.find(parent))
                 key->removeSubkey(last);
             return;
+        }
+        for (const QStringList& unread : unread_) {
+            if (registryPathWithin(*path, unread)) {
+                // The keys above are made as the line would make them; the rest is passed over.
+                root.create(path->first(unread.size() - 1));
+                passing_ = true;
+                return;
+            }
         }
         current_ = &root.create(*path);
         if (const qsizetype lines = lines_.linesBeforeNextKey(); lines > reserveThreshold)
@@ -400,7 +412,9 @@ private:
     }
 
     const QByteArray& text_;
+    const std::vector<QStringList>& unread_;
     LineCursor lines_;
+    bool passing_ = false; // in a key that is not read
     bool unicode_ = true;
     RegistryKey* current_ = nullptr;
     int skipped_ = 0;
@@ -420,14 +434,15 @@ bool RegistryReader::isHive(QStringView name) {
     return false;
 }
 
-RegistryParse RegistryReader::read(const QByteArray& bytes) {
+RegistryParse RegistryReader::read(const QByteArray& bytes,
+                                   const std::vector<QStringList>& unread) {
     RegistryParse result;
     const Decoded decoded = decode(bytes);
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
         return result;
     }
-    Parser parser(decoded.utf8);
+    Parser parser(decoded.utf8, unread);
     if (!parser.readHeader()) {
         result.error = QStringLiteral("the first line is not \"%1\"")
                            .arg(QLatin1String(headerV5.data(), headerV5.size()));

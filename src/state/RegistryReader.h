@@ -5,6 +5,8 @@
 #include <memory>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 // What reading a registry export gives: the tree and, when the bytes are not a registry export
 // at all, why. Not an export: bytes that are not valid UTF-8 (or UTF-16 after its byte-order
@@ -22,10 +24,13 @@ struct RegistryParse {
 
 // Reads the text of a registry export ("Windows Registry Editor Version 5.00" or "REGEDIT4"),
 // in UTF-8, or in UTF-16 with a byte-order mark as Windows writes it. Empty input is an empty
-// export. Applies "[-key]" and "name"=- deletions as it goes.
+// export. Applies "[-key]" and "name"=- deletions as it goes. The tree shares the storage of
+// bytes (borrowed bytes are copied first).
 class RegistryReader {
 public:
-    static RegistryParse read(const QByteArray& bytes);
+    // The keys at or below a path in unread (hive first), which the caller is about to replace,
+    // are left out, and their lines not looked at; the keys above them are still made.
+    static RegistryParse read(const QByteArray& bytes, const std::vector<QStringList>& unread = {});
 
     // The deepest key path the registry allows, hive included.
     static constexpr int maxKeyDepth = 512;

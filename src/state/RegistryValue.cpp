@@ -68,6 +68,27 @@ QString RegistryValue::toString() const {
     return text;
 }
 
+QStringView RegistryValue::text(QString& scratch) const {
+    const QByteArrayView bytes = bytes_.view();
+    if (isUtf8_) {
+        const qsizetype end = bytes.indexOf('\0');
+        const QByteArrayView utf8 = end < 0 ? bytes : bytes.first(end);
+        // No more UTF-16 code units than UTF-8 bytes.
+        scratch.resize(utf8.size());
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless |
+                                   QStringConverter::Flag::ConvertInitialBom);
+        const QChar* last = decoder.appendToBuffer(scratch.data(), utf8);
+        return QStringView(scratch).first(last - scratch.constData());
+    }
+    const qsizetype units = bytes.size() / 2;
+    scratch.resize(units);
+    if (units > 0)
+        qFromLittleEndian<char16_t>(bytes.data(), units, scratch.data());
+    const qsizetype end = scratch.indexOf(QChar(0));
+    return QStringView(scratch).first(end < 0 ? units : end);
+}
+
 bool RegistryValue::operator==(const RegistryValue& other) const {
     if (type_ != other.type_)
         return false;

@@ -70,6 +70,8 @@ public:
     }
     // The text of a string value, up to its first NUL as every registry reader takes it.
     QString toString() const;
+    // The same text, made in scratch, whose buffer is reused.
+    QStringView text(QString& scratch) const;
     // Whether the value was made from text; utf8() then holds that text.
     bool isUtf8() const { return isUtf8_; }
     QByteArrayView utf8() const { return isUtf8_ ? bytes_.view() : QByteArrayView(); }

@@ -1,5 +1,6 @@
 #include "state/RegistryWriter.h"
 
+#include "common/HugePages.h"
 #include <cstring>
 #include <QtEndian>
 
@@ -233,6 +234,7 @@ QByteArray RegistryWriter::write(const RegistryKey& root) {
     CountingSink counter;
     putTree(counter, root);
     QByteArray out(counter.size(), Qt::Uninitialized);
+    adviseHugePages(out.data(), size_t(out.size()));
     FillingSink filler(out.data());
     putTree(filler, root);
     return out;

@@ -1,6 +1,7 @@
 #include "state/SettingsStore.h"
 
 #include "common/Exception.h"
+#include "common/HugePages.h"
 #include "state/RegistryReader.h"
 
 #include <QDir>
@@ -44,9 +45,6 @@ void SettingsStore::load() {
     if (loaded_)
         return;
     loaded_ = true;
-    // Until now the tree held only the changes; they are made again on the file's tree.
-    std::unique_ptr<RegistryKey> pending = std::move(root_);
-    RegistryKey* pendingKey = key_;
     try {
         adopt(file_.load());
         if (!root_->find(keyPath_) && changes_.empty()) {
@@ -57,14 +55,9 @@ void SettingsStore::load() {
     } catch (const ERegistryException& error) {
         if (problem_.isEmpty())
             problem_ = error.message();
-        if (!root_) {
-            root_ = std::move(pending);
-            key_ = pendingKey;
-            return;
-        }
     }
     key_ = &root_->create(keyPath_);
-    replay(*pendingKey, *key_);
+    apply(*key_);
 }
 
 void SettingsStore::adopt(RegistrySnapshot snapshot) {
@@ -133,28 +126,37 @@ qsizetype numberAfter(QByteArrayView name, QByteArrayView prefix, qsizetype coun
 }
 } // namespace
 
-QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
+TextSource SettingsStore::numberedTexts(const QString& section, QStringView prefix,
                                         qsizetype count) {
     const RegistryKey* key = sectionToRead(section);
-    QStringList texts(std::max<qsizetype>(count, 0));
+    auto values = std::make_shared<std::vector<const RegistryValue*>>(
+        size_t(std::max<qsizetype>(count, 0)), nullptr);
     const RegistryLookupName stem(prefix);
-    if (!key || !stem.isValid())
-        return texts;
-    // Names are unique in a key, so each number is met once at most.
-    qsizetype wrongType = -1;
-    key->forEachValue([&](const SharedBytes& name, const RegistryValue& value) {
-        const qsizetype number = numberAfter(name.view(), stem.view(), count);
-        if (number < 0)
-            return;
-        if (value.isString())
-            texts[number] = value.toString();
-        else if (wrongType < 0 || number < wrongType)
-            wrongType = number;
-    });
-    if (wrongType >= 0)
-        throw ERegistryException(QStringLiteral("Invalid data type for '%1%2'")
-                                     .arg(prefix.toString(), QString::number(wrongType)));
-    return texts;
+    if (key && stem.isValid()) {
+        // Names are unique in a key, so each number is met once at most.
+        qsizetype wrongType = -1;
+        key->forEachValue([&](const SharedBytes& name, const RegistryValue& value) {
+            const qsizetype number = numberAfter(name.view(), stem.view(), count);
+            if (number < 0)
+                return;
+            if (value.isString())
+                (*values)[size_t(number)] = &value;
+            else if (wrongType < 0 || number < wrongType)
+                wrongType = number;
+        });
+        if (wrongType >= 0)
+            throw ERegistryException(QStringLiteral("Invalid data type for '%1%2'")
+                                         .arg(prefix.toString(), QString::number(wrongType)));
+    }
+    return {qsizetype(values->size()), [values](qsizetype i, QString& scratch) {
+                const RegistryValue* value = (*values)[size_t(i)];
+                return value ? value->text(scratch) : QStringView();
+            }};
+}
+
+QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
+                                        qsizetype count) {
+    return numberedTexts(section, prefix, count).toStringList();
 }
 
 qsizetype SettingsStore::valueCount(const QString& section) {
@@ -176,138 +178,87 @@ qsizetype SettingsStore::sectionIndex(const QString& section) {
     return lastSectionIndex_;
 }
 
-void SettingsStore::writeString(const QString& section, const QString& name, const QString& text) {
+void SettingsStore::writeString(const QString& section, const QString& name, QStringView text) {
     const qsizetype index = sectionIndex(section);
     if (index < 0)
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
     if (name.size() > maxValueNameLength || hasBrokenSurrogate(name))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    SharedBytes utf8Name(name.toUtf8());
-    cursor_.create(*key_, index, sections_[size_t(index)])
-        .setValue(utf8Name, RegistryValue::fromString(text));
-    changes_.push_back(Change{index, false, std::move(utf8Name)});
+    RegistryValue value = hasBrokenSurrogate(text) ? RegistryValue::fromString(text)
+                                                   : RegistryValue::fromUtf8(arena_.keepUtf8(text));
+    record(Change{index, false, arena_.keepUtf8(name), std::move(value)});
 }
 
 void SettingsStore::eraseSection(const QString& section) {
     const qsizetype index = section.isEmpty() ? -1 : sectionIndex(section);
-    if (index < 0)
+    if (index >= 0)
+        record(Change{index, true, {}, {}});
+}
+
+void SettingsStore::record(Change change) {
+    // The log of a long list's save is large: grown by hand, so each new buffer can be advised.
+    if (changes_.size() == changes_.capacity()) {
+        changes_.reserve(std::max<size_t>(64, 2 * changes_.capacity()));
+        adviseHugePages(changes_.data() + changes_.size(),
+                        (changes_.capacity() - changes_.size()) * sizeof(Change));
+    }
+    changes_.push_back(std::move(change));
+    if (!loaded_)
         return;
-    erase(*key_, sections_[size_t(index)]);
-    changes_.push_back(Change{index, true, {}});
-    cursor_.forget();
-    readKey_ = nullptr;
+    // The tree read from the file stays what the reads see and what a commit writes when the
+    // file has not changed since.
+    const Change& made = changes_.back();
+    const QStringList& path = sections_[size_t(made.section)];
+    if (made.erase) {
+        erase(*key_, path);
+        cursor_.forget();
+        readKey_ = nullptr;
+    } else {
+        cursor_.create(*key_, made.section, path).setValue(made.name, made.value);
+    }
 }
 
 void SettingsStore::commit() {
     if (changes_.empty())
         return;
-    adopt(file_.update([this](RegistryKey& root) { replay(*key_, root.create(keyPath_)); },
-                       RegistryDraft{basis_, *root_}));
+    const auto draft =
+        loaded_ ? std::optional<RegistryDraft>(RegistryDraft{basis_, *root_}) : std::nullopt;
+    adopt(file_.update([this](RegistryKey& root) { apply(root.create(keyPath_)); }, draft,
+                       replacedSections()));
     loaded_ = true;
+    key_ = &root_->create(keyPath_);
     changes_.clear();
     sections_.clear();
     lastSectionIndex_ = -1;
 }
 
-namespace {
-
-// Whether path is outer or lies below it.
-bool isWithin(const QStringList& path, const QStringList& outer) {
-    if (path.size() < outer.size())
-        return false;
-    for (qsizetype i = 0; i < outer.size(); ++i)
-        if (!registryNamesEqual(path[i], outer[i]))
-            return false;
-    return true;
+void SettingsStore::apply(RegistryKey& key) const {
+    SectionCursor cursor;
+    for (const Change& change : changes_) {
+        const QStringList& path = sections_[size_t(change.section)];
+        if (change.erase) {
+            erase(key, path);
+            cursor.forget();
+        } else {
+            cursor.create(key, change.section, path).setValue(change.name, change.value);
+        }
+    }
 }
 
-} // namespace
-
-// Makes the session's changes again, in order, on another version of the key. Each write sets
-// the value the session's tree holds now: that is its last write's value, and when the tree no
-// longer holds the value, a later erase took it, so the write can only create the keys on its
-// way that are still there. Values leave the tree only by erases, which is what makes this true.
-//
-// An erase that no later erase of the section or above it undoes leaves the section holding
-// exactly what the session's tree holds there once the changes after it are made, so the
-// section is copied whole where the first of those writes would create it, and the changes
-// below it after the erase are passed over: a saved list is one erase and thousands of writes.
-void SettingsStore::replay(const RegistryKey& source, RegistryKey& fresh) const {
-    struct FinalErase {
-        qsizetype at; // in changes_
-        const QStringList* path;
-        bool copied = false;
-    };
-    std::vector<FinalErase> finals;
+std::vector<QStringList> SettingsStore::replacedSections() const {
+    std::vector<QStringList> replaced;
     std::vector<const QStringList*> laterErases;
-    for (qsizetype i = qsizetype(changes_.size()) - 1; i >= 0; --i) {
-        if (!changes_[size_t(i)].erase)
+    for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+        if (!change->erase)
             continue;
-        const QStringList& path = sections_[size_t(changes_[size_t(i)].section)];
-        if (std::none_of(laterErases.begin(), laterErases.end(),
-                         [&](const QStringList* later) { return isWithin(path, *later); }))
-            finals.push_back(FinalErase{i, &path});
+        const QStringList& path = sections_[size_t(change->section)];
+        if (std::none_of(laterErases.begin(), laterErases.end(), [&](const QStringList* later) {
+                return registryPathWithin(path, *later);
+            }))
+            replaced.push_back(keyPath_ + path);
         laterErases.push_back(&path);
     }
-    // The outermost final erase before position at that path lies within.
-    const auto finalEraseAbove = [&](const QStringList& path, qsizetype at) -> FinalErase* {
-        FinalErase* found = nullptr;
-        for (FinalErase& final : finals)
-            if (final.at < at && isWithin(path, *final.path) &&
-                (!found || final.path->size() < found->path->size()))
-                found = &final;
-        return found;
-    };
-
-    SectionCursor cursor;
-    qsizetype mineIndex = -1;
-    const RegistryKey* mine = nullptr;
-    FinalErase* above = nullptr;
-    qsizetype aboveSection = -1;
-    bool afterErase = false;
-    for (qsizetype i = 0; i < qsizetype(changes_.size()); ++i) {
-        const Change& change = changes_[size_t(i)];
-        const QStringList& path = sections_[size_t(change.section)];
-        if (change.section != aboveSection || change.erase || afterErase) {
-            above = finalEraseAbove(path, i);
-            aboveSection = change.section;
-        }
-        afterErase = change.erase;
-        if (above) {
-            if (!change.erase && !above->copied) {
-                above->copied = true;
-                // Spelt as this write spells it, as the write would create it.
-                const qsizetype depth = above->path->size();
-                if (const RegistryKey* whole = source.find(path.first(depth)))
-                    fresh.create(path.first(depth - 1)).setSubkey(path[depth - 1], whole->clone());
-            }
-            continue;
-        }
-        if (change.erase) {
-            erase(fresh, path);
-            cursor.forget();
-            mineIndex = -1;
-            continue;
-        }
-        if (change.section != mineIndex) {
-            mine = source.find(path);
-            mineIndex = change.section;
-        }
-        const RegistryValue* value = mine ? mine->value(change.name.view()) : nullptr;
-        if (value) {
-            cursor.create(fresh, change.section, path).setValue(change.name, *value);
-            continue;
-        }
-        const RegistryKey* have = &source;
-        RegistryKey* make = &fresh;
-        for (const QString& part : path) {
-            have = have->subkey(part);
-            if (!have)
-                break;
-            make = &make->createSubkey(part);
-        }
-        cursor.forget();
-    }
+    return replaced;
 }
 
 void SettingsStore::erase(RegistryKey& key, const QStringList& path) {

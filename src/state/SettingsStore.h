@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextSource.h"
+#include "state/ByteArena.h"
 #include "state/FileSystem.h"
 #include "state/RegistryFile.h"
 
@@ -39,13 +41,19 @@ public:
     // a missing one as empty text, in one pass over the section. Throws as readString would for
     // the first of them in that order.
     QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
+    // The same texts as a source that reads each when asked; it is valid while the store lives
+    // and is neither loaded afresh nor committed.
+    TextSource numberedTexts(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
     qsizetype valueCount(const QString& section);
     // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
     // for a value name over 16383 characters.
-    void writeString(const QString& section, const QString& name, const QString& text);
+    void writeString(const QString& section, const QString& name, QStringView text);
+    void writeString(const QString& section, const QString& name, const QString& text) {
+        writeString(section, name, QStringView(text));
+    }
     // Deletes the section with every key below it; a missing section is ignored.
     void eraseSection(const QString& section);
     // Saves the writes and erases, in their order, onto the file as it is now (keys and values
@@ -65,13 +73,13 @@ public:
     const QString& problem() const { return problem_; }
 
 private:
-    // The log of a session's writes and erases, for a commit that finds the file changed by
-    // someone else and must make them again on the new file. A write keeps no value: the value
-    // to set is the one the session's own tree holds at commit (see replay()).
+    // The log of a session's writes and erases, made again in order at commit on the file as it
+    // is then. Names and values share the arena's buffers.
     struct Change {
         qsizetype section; // in sections_
         bool erase;
         SharedBytes name; // UTF-8
+        RegistryValue value;
     };
     // Finds a section's key, remembering the last one: a save writes thousands of values into
     // the same section.
@@ -88,21 +96,26 @@ private:
     void adopt(RegistrySnapshot snapshot);
     const RegistryKey* sectionToRead(const QString& section);
     qsizetype sectionIndex(const QString& section);
-    // Makes the changes again on fresh, taking the values written from mine.
-    void replay(const RegistryKey& mine, RegistryKey& fresh) const;
+    void record(Change change);
+    // Makes the changes, in order, on a key.
+    void apply(RegistryKey& key) const;
+    // The sections (paths from the hive down) the changes replace whole: each is erased, and no
+    // later erase takes that section or one above it, so what the file holds there is never
+    // seen.
+    std::vector<QStringList> replacedSections() const;
     static std::optional<QStringList> sectionPath(const QString& section);
     static void erase(RegistryKey& key, const QStringList& path);
 
     RegistryFile file_;
     QStringList keyPath_; // from the hive down
+    // The file as read, with the changes made on it; empty until the file is read.
     std::unique_ptr<RegistryKey> root_;
-    // The file root_ was read from, before changes_; none before the file was read, when root_
-    // holds nothing but the changes.
-    RegistryFileVersion basis_;
+    RegistryFileVersion basis_; // the file root_ was read from
     bool loaded_ = false;
     RegistryKey* key_ = nullptr;
     std::vector<Change> changes_;
     std::vector<QStringList> sections_; // the section paths changes_ refer to
+    ByteArena arena_;
     SectionCursor cursor_;
     QString lastSection_;
     qsizetype lastSectionIndex_ = -1;

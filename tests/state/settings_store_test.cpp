@@ -542,6 +542,23 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
     EXPECT_EQ(store.readNumbered("L", u"Item", 0), QStringList());
 }
 
+TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
+    // Enough text to fill several of the buffers a save keeps its values in.
+    QStringList texts;
+    for (int i = 0; i < 20000; ++i)
+        texts << QStringLiteral("/видео/%1/").arg(i) + QString(i % 97, QChar(u'a' + i % 26));
+    {
+        SettingsStore store(path(), settingsKey);
+        store.eraseSection(list);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            store.writeString(list, QStringLiteral("Item%1").arg(i), texts[i]);
+        store.commit();
+    }
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(store.valueCount(list), texts.size());
+    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()), texts);
+}
+
 TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {
     writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\L]\n"
                                       "\"Item3\"=dword:00000003\n"

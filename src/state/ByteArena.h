@@ -1,0 +1,26 @@
+#pragma once
+
+#include "state/RegistryValue.h"
+
+#include <QByteArray>
+#include <QStringView>
+
+// Keeps many small byte strings in a few large buffers, so saving a long list makes no
+// allocation for each name and value. What it gives out shares its buffer, and so outlives the
+// arena; a buffer is written only where nothing given out lies yet.
+class ByteArena {
+public:
+    SharedBytes keep(QByteArrayView bytes);
+    // text in UTF-8; it must hold no broken surrogate pair.
+    SharedBytes keepUtf8(QStringView text);
+
+private:
+    // Room for size more bytes at free_.
+    void reserve(qsizetype size);
+    SharedBytes take(qsizetype size);
+
+    QByteArray buffer_;
+    char* free_ = nullptr;
+    qsizetype left_ = 0;
+    qsizetype nextSize_ = 64 * 1024;
+};
