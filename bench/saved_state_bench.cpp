@@ -32,8 +32,8 @@ struct Form {
         : storage(file, QStringLiteral(".\\Tarnwick.ini"), QStringLiteral("TForm1"), window) {
         using Value = StoredProperty::Value;
         storage.setPublishedProperties({
-            {"ListBox1", "Items", [this] { return Value(items.Items()); },
-             [this](const Value& v) { items.setItems(std::get<QStringList>(v)); }},
+            {"ListBox1", "Items", [this] { return Value(items.itemTexts()); },
+             [this](const Value& v) { items.setItems(std::get<TextSource>(v)); }},
             {"FileIndex", "Value", [this] { return Value(index.Value()); },
              [this](const Value& v) { index.setValue(std::get<int>(v)); }},
             {"MPlayer", "FileName", [this] { return Value(fileName); },

@@ -11,7 +11,7 @@ bool isLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-std::size_t packedSize(const QString& text) {
+std::size_t packedSize(QStringView text) {
     return isLatin1(text) ? static_cast<std::size_t>(text.size())
                           : static_cast<std::size_t>(text.size()) * sizeof(char16_t);
 }
@@ -45,6 +45,34 @@ QString PackedStrings::at(qsizetype index) const {
     return text;
 }
 
+PackedStrings::PackedStrings(const TextSource& texts, qsizetype count) {
+    QString scratch;
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        bytes += packedSize(texts.text(i, scratch));
+    bytes_.reserve(bytes);
+    starts_.reserve(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        push(texts.text(i, scratch));
+}
+
+QStringView PackedStrings::text(qsizetype index, QString& scratch) const {
+    const std::uint64_t begin = offset(index);
+    const auto length = static_cast<qsizetype>(end(index) - begin);
+    const char* data = bytes_.data() + begin;
+    if (!(starts_[index] & WideFlag)) {
+        scratch.resize(length);
+        QChar* out = scratch.data();
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = QChar(static_cast<uchar>(data[i]));
+        return QStringView(scratch.constData(), length);
+    }
+    // The buffer gives no alignment for char16_t, so copy bytes.
+    scratch.resize(length / 2);
+    std::memcpy(scratch.data(), data, static_cast<std::size_t>(length));
+    return QStringView(scratch.constData(), length / 2);
+}
+
 QStringList PackedStrings::toStringList() const {
     QStringList list;
     list.reserve(size());
@@ -63,20 +91,22 @@ void PackedStrings::reserveFor(std::span<const QString> texts) {
 
 void PackedStrings::append(std::span<const QString> texts) {
     reserveFor(texts);
-    // No allocation from here on.
-    for (const QString& text : texts) {
-        const std::uint64_t at = bytes_.size();
-        const bool latin1 = isLatin1(text);
-        bytes_.resize(at + (latin1 ? text.size() : text.size() * sizeof(char16_t)));
-        char* out = bytes_.data() + at;
-        if (latin1) {
-            for (QChar c : text)
-                *out++ = static_cast<char>(c.unicode());
-        } else {
-            std::memcpy(out, text.utf16(), text.size() * sizeof(char16_t));
-        }
-        starts_.push_back(latin1 ? at << 1 : at << 1 | WideFlag);
+    for (const QString& text : texts)
+        push(text);
+}
+
+void PackedStrings::push(QStringView text) {
+    const std::uint64_t at = bytes_.size();
+    const bool latin1 = isLatin1(text);
+    bytes_.resize(at + (latin1 ? text.size() : text.size() * sizeof(char16_t)));
+    char* out = bytes_.data() + at;
+    if (latin1) {
+        for (QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+    } else {
+        std::memcpy(out, text.utf16(), text.size() * sizeof(char16_t));
     }
+    starts_.push_back(latin1 ? at << 1 : at << 1 | WideFlag);
 }
 
 void PackedStrings::removeAt(qsizetype index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TextSource.h"
 #include "playlist/RowRange.h"
 
 #include <cstdint>
@@ -13,9 +14,17 @@
 // string, even one with a lone surrogate, comes back exactly.
 class PackedStrings {
 public:
+    PackedStrings() = default;
+    // Holds the first count texts of texts (count <= texts.count), sized in one pass and copied
+    // in a second, so the buffers are allocated once each; may throw std::bad_alloc.
+    PackedStrings(const TextSource& texts, qsizetype count);
+
     qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
     QString at(qsizetype index) const;
     QStringList toStringList() const;
+    // The string at index as a view into scratch, valid until scratch changes; allocates only
+    // while scratch grows.
+    QStringView text(qsizetype index, QString& scratch) const;
 
     // Makes room for texts, so that appending them cannot fail; may throw std::bad_alloc.
     void reserveFor(std::span<const QString> texts);
@@ -34,6 +43,8 @@ private:
     std::uint64_t offset(qsizetype index) const;
     std::uint64_t end(qsizetype index) const;
     void shrinkIfSparse();
+    // Appends within the reserved room.
+    void push(QStringView text);
 
     std::vector<char> bytes_;
     std::vector<std::uint64_t> starts_;

@@ -80,14 +80,21 @@ void Playlist::append(const QStringList& items) {
         refuseLine();
 }
 
-void Playlist::setItems(const QStringList& items) {
-    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_));
+TextSource Playlist::itemTexts() const {
+    // One pointer captured, so the function holds no heap block of its own.
+    const PackedStrings* items = &model_.items_;
+    return {items->size(),
+            [items](qsizetype i, QString& scratch) { return items->text(i, scratch); }};
+}
+
+void Playlist::setItems(const TextSource& items) {
+    const qsizetype fit = std::min<qsizetype>(items.count, std::max(0, maxCount_));
     PackedStrings fresh;
-    allocateLines([&] { fresh.append({items.constData(), static_cast<std::size_t>(fit)}); });
+    allocateLines([&] { fresh = PackedStrings(items, fit); });
     model_.beginResetModel();
     std::swap(model_.items_, fresh);
     model_.endResetModel();
-    if (fit < items.size())
+    if (fit < items.count)
         refuseLine();
 }
 

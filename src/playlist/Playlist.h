@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TextSource.h"
 #include "playlist/PackedStrings.h"
 #include "playlist/SelectedRows.h"
 
@@ -39,6 +40,9 @@ public:
 
     int Count() const { return static_cast<int>(model_.items_.size()); }
     QStringList Items() const { return model_.Items(); }
+    // The items one at a time, without a string object each: text(i, scratch) allocates only
+    // while scratch grows. Valid while the list is neither changed nor destroyed.
+    TextSource itemTexts() const;
     // Raises EStringListError "List index out of bounds (%d)" outside 0 .. Count() - 1.
     QString Strings(int index) const;
     // Raises EOutOfResources "Unable to insert a line" when the list is full.
@@ -47,8 +51,9 @@ public:
     // EOutOfResources is raised.
     void AddStrings(const QStringList& items);
     // Replaces every item; selection and focus go. Items beyond MaxCount() are refused as by
-    // AddStrings().
-    void setItems(const QStringList& items);
+    // AddStrings(). Each text is read twice: once to size the list, once to copy it.
+    void setItems(const TextSource& items);
+    void setItems(const QStringList& items) { setItems(TextSource::of(items)); }
     // An index outside the list is ignored.
     void Delete(int index);
     // Removes all items, the selection and the focus.

@@ -164,7 +164,7 @@ void FormStorage::restorePlacement(SettingsStore& store) {
 void FormStorage::restoreProperty(SettingsStore& store, const StoredProperty& property) {
     const StoredProperty::Value current = property.get();
     const QString name = property.valueName();
-    if (std::holds_alternative<QStringList>(current)) {
+    if (std::holds_alternative<TextSource>(current)) {
         const QString section = listSection(property);
         const int count =
             toInteger(
@@ -174,7 +174,8 @@ void FormStorage::restoreProperty(SettingsStore& store, const StoredProperty& pr
             return;
         const qsizetype limit =
             std::min<qsizetype>(count, store.valueCount(section) + kMaxMissingItems);
-        property.set(store.readNumbered(section, u"Item", limit));
+        const QStringList texts = store.readNumbered(section, u"Item", limit);
+        property.set(TextSource::of(texts));
     } else if (const int* value = std::get_if<int>(&current)) {
         const std::optional<QString> text = store.readString(formName_, name);
         property.set(text ? toInteger(*text).value_or(0) : *value);
@@ -227,14 +228,16 @@ void FormStorage::saveAll(bool destroying) {
     for (const StoredProperty* property : resolved()) {
         const StoredProperty::Value value = property->get();
         const QString name = property->valueName();
-        if (const QStringList* items = std::get_if<QStringList>(&value)) {
+        if (const TextSource* items = std::get_if<TextSource>(&value)) {
             const QString section = listSection(*property);
             store.eraseSection(section);
-            if (items->isEmpty())
+            if (items->count == 0)
                 continue;
-            store.writeString(section, QStringLiteral("Count"), QString::number(items->size()));
-            for (qsizetype i = 0; i < items->size(); ++i)
-                store.writeString(section, QStringLiteral("Item%1").arg(i), items->at(i));
+            store.writeString(section, QStringLiteral("Count"), QString::number(items->count));
+            QString scratch;
+            for (qsizetype i = 0; i < items->count; ++i)
+                store.writeString(section, QStringLiteral("Item%1").arg(i),
+                                  items->text(i, scratch).toString());
         } else if (const int* number = std::get_if<int>(&value)) {
             write(name, QString::number(*number));
         } else if (const QString* text = std::get_if<QString>(&value)) {

@@ -86,9 +86,9 @@ void TForm1::publishStoredProperties() {
     using Value = StoredProperty::Value;
     FormStorage1.setPublishedProperties({
         {QStringLiteral("ListBox1"), QStringLiteral("Items"),
-         [this] { return Value(Items.Items()); },
+         [this] { return Value(Items.itemTexts()); },
          [this](const Value& v) {
-             Items.setItems(std::get<QStringList>(v));
+             Items.setItems(std::get<TextSource>(v));
              // A filled list has its focus on the first item, as after adding.
              if (Items.Count() > 0)
                  Items.setItemIndex(0);
