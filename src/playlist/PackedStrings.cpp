@@ -1,5 +1,7 @@
 #include "playlist/PackedStrings.h"
 
+#include "common/HugePages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +54,8 @@ PackedStrings::PackedStrings(const TextSource& texts, qsizetype count) {
         bytes += packedSize(texts.text(i, scratch));
     bytes_.reserve(bytes);
     starts_.reserve(static_cast<std::size_t>(count));
+    adviseHugePages(bytes_.data(), bytes_.capacity());
+    adviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::uint64_t));
     for (qsizetype i = 0; i < count; ++i)
         push(texts.text(i, scratch));
 }

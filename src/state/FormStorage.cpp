@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <QRegularExpression>
 
@@ -174,8 +175,7 @@ void FormStorage::restoreProperty(SettingsStore& store, const StoredProperty& pr
             return;
         const qsizetype limit =
             std::min<qsizetype>(count, store.valueCount(section) + kMaxMissingItems);
-        const QStringList texts = store.readNumbered(section, u"Item", limit);
-        property.set(TextSource::of(texts));
+        property.set(store.readNumbered(section, u"Item", limit));
     } else if (const int* value = std::get_if<int>(&current)) {
         const std::optional<QString> text = store.readString(formName_, name);
         property.set(text ? toInteger(*text).value_or(0) : *value);
@@ -233,11 +233,17 @@ void FormStorage::saveAll(bool destroying) {
             store.eraseSection(section);
             if (items->count == 0)
                 continue;
+            store.reserve(items->count + 1);
             store.writeString(section, QStringLiteral("Count"), QString::number(items->count));
             QString scratch;
-            for (qsizetype i = 0; i < items->count; ++i)
-                store.writeString(section, QStringLiteral("Item%1").arg(i),
-                                  items->text(i, scratch).toString());
+            QString itemName = QStringLiteral("Item");
+            for (qsizetype i = 0; i < items->count; ++i) {
+                char digits[24];
+                const char* end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+                itemName.truncate(4);
+                itemName.append(QLatin1String(digits, end - digits));
+                store.writeString(section, itemName, items->text(i, scratch));
+            }
         } else if (const int* number = std::get_if<int>(&value)) {
             write(name, QString::number(*number));
         } else if (const QString* text = std::get_if<QString>(&value)) {

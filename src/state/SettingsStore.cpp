@@ -126,8 +126,8 @@ qsizetype numberAfter(QByteArrayView name, QByteArrayView prefix, qsizetype coun
 }
 } // namespace
 
-TextSource SettingsStore::numberedTexts(const QString& section, QStringView prefix,
-                                        qsizetype count) {
+TextSource SettingsStore::readNumbered(const QString& section, QStringView prefix,
+                                       qsizetype count) {
     const RegistryKey* key = sectionToRead(section);
     auto values = std::make_shared<std::vector<const RegistryValue*>>(
         size_t(std::max<qsizetype>(count, 0)), nullptr);
@@ -152,11 +152,6 @@ TextSource SettingsStore::numberedTexts(const QString& section, QStringView pref
                 const RegistryValue* value = (*values)[size_t(i)];
                 return value ? value->text(scratch) : QStringView();
             }};
-}
-
-QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
-                                        qsizetype count) {
-    return numberedTexts(section, prefix, count).toStringList();
 }
 
 qsizetype SettingsStore::valueCount(const QString& section) {
@@ -197,11 +192,8 @@ void SettingsStore::eraseSection(const QString& section) {
 
 void SettingsStore::record(Change change) {
     // The log of a long list's save is large: grown by hand, so each new buffer can be advised.
-    if (changes_.size() == changes_.capacity()) {
-        changes_.reserve(std::max<size_t>(64, 2 * changes_.capacity()));
-        adviseHugePages(changes_.data() + changes_.size(),
-                        (changes_.capacity() - changes_.size()) * sizeof(Change));
-    }
+    if (changes_.size() == changes_.capacity())
+        reserve(qsizetype(std::max<size_t>(64, changes_.capacity())));
     changes_.push_back(std::move(change));
     if (!loaded_)
         return;
@@ -234,15 +226,36 @@ void SettingsStore::commit() {
 
 void SettingsStore::apply(RegistryKey& key) const {
     SectionCursor cursor;
-    for (const Change& change : changes_) {
+    qsizetype runEnd = 0;
+    for (size_t i = 0; i < changes_.size(); ++i) {
+        const Change& change = changes_[i];
         const QStringList& path = sections_[size_t(change.section)];
         if (change.erase) {
             erase(key, path);
             cursor.forget();
-        } else {
-            cursor.create(key, change.section, path).setValue(change.name, change.value);
+            continue;
         }
+        RegistryKey& section = cursor.create(key, change.section, path);
+        // A run of writes into one section is sized at its start: a list is thousands.
+        if (qsizetype(i) >= runEnd) {
+            size_t end = i + 1;
+            while (end < changes_.size() && !changes_[end].erase &&
+                   changes_[end].section == change.section)
+                ++end;
+            runEnd = qsizetype(end);
+            section.reserveValues(section.valueCount() + qsizetype(end - i));
+        }
+        section.setValue(change.name, change.value);
     }
+}
+
+void SettingsStore::reserve(qsizetype changes) {
+    const size_t wanted = changes_.size() + size_t(std::max<qsizetype>(changes, 0));
+    if (wanted <= changes_.capacity())
+        return;
+    changes_.reserve(wanted);
+    adviseHugePages(changes_.data() + changes_.size(),
+                    (changes_.capacity() - changes_.size()) * sizeof(Change));
 }
 
 std::vector<QStringList> SettingsStore::replacedSections() const {

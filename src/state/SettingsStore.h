@@ -40,10 +40,9 @@ public:
     // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
     // a missing one as empty text, in one pass over the section. Throws as readString would for
     // the first of them in that order.
-    QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
-    // The same texts as a source that reads each when asked; it is valid while the store lives
-    // and is neither loaded afresh nor committed.
-    TextSource numberedTexts(const QString& section, QStringView prefix, qsizetype count);
+    // The source reads each text when asked; it is valid while the store lives and has neither
+    // written nor committed anything since.
+    TextSource readNumbered(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
     qsizetype valueCount(const QString& section);
     // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
@@ -56,6 +55,8 @@ public:
     }
     // Deletes the section with every key below it; a missing section is ignored.
     void eraseSection(const QString& section);
+    // Makes room for that many more writes and erases; a long list's save knows its length.
+    void reserve(qsizetype changes);
     // Saves the writes and erases, in their order, onto the file as it is now (keys and values
     // they do not touch stay as they are), then reads on from the result. Throws
     // ERegistryException naming the file and the system's reason when it cannot; the file then

@@ -516,7 +516,7 @@ TEST_F(SettingsStoreTest, ReadsAfterWritesSeeTheFileWithTheChangesMadeSoFar) {
     SettingsStore reread(path(), settingsKey);
     EXPECT_EQ(reread.readString(form, "Flags"), "0");
     EXPECT_EQ(reread.readString(form, "ShowCmd"), "3");
-    EXPECT_EQ(reread.readNumbered(list, u"Item", 3), QStringList({"new", "", ""}));
+    EXPECT_EQ(reread.readNumbered(list, u"Item", 3).toStringList(), QStringList({"new", "", ""}));
 }
 
 TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
@@ -532,14 +532,14 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
                                       "\"Item99999999999999999999\"=\"too long a number\"\n"
                                       "\"Count\"=\"5\"\n\n");
     SettingsStore store(path(), settingsKey);
-    const QStringList texts = store.readNumbered("L", u"Item", 5);
+    const QStringList texts = store.readNumbered("L", u"Item", 5).toStringList();
     ASSERT_EQ(texts.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(texts[i], store.readString("L", QStringLiteral("Item%1").arg(i)).value_or(""))
             << i;
     EXPECT_EQ(texts, QStringList({"zero", "one, any case", "", "", "four"}));
-    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2), QStringList({"", ""}));
-    EXPECT_EQ(store.readNumbered("L", u"Item", 0), QStringList());
+    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2).toStringList(), QStringList({"", ""}));
+    EXPECT_EQ(store.readNumbered("L", u"Item", 0).toStringList(), QStringList());
 }
 
 TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
@@ -556,7 +556,7 @@ TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
     }
     SettingsStore store(path(), settingsKey);
     EXPECT_EQ(store.valueCount(list), texts.size());
-    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()), texts);
+    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()).toStringList(), texts);
 }
 
 TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {
