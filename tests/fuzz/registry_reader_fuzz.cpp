@@ -50,5 +50,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RegistryWriter::write(*second.root) != written)
         broken("writing the tree again gives other bytes", written);
     readStrings(*first.root);
+
+    // Leaving a key unread gives the whole tree less that key: take the first key at each level
+    // down to the input's second byte's choice of depth.
+    QStringList unread;
+    const RegistryKey* key = first.root.get();
+    const int depth = size > 1 ? 1 + data[1] % 3 : 1;
+    while (key && unread.size() < depth) {
+        const RegistryKey* next = nullptr;
+        key->forEachSubkey([&](const SharedBytes& name, const RegistryKey& subkey) {
+            if (!next) {
+                unread << name.toText();
+                next = &subkey;
+            }
+        });
+        key = next;
+    }
+    if (unread.isEmpty())
+        return 0;
+    const RegistryParse partial = RegistryReader::read(input, {unread});
+    RegistryParse whole = RegistryReader::read(input);
+    QStringList parent = unread;
+    const QString last = parent.takeLast();
+    if (RegistryKey* above = whole.root->find(parent))
+        above->removeSubkey(last);
+    if (!(*partial.root == *whole.root))
+        broken("leaving a key unread changes more than that key",
+               RegistryWriter::write(*partial.root));
     return 0;
 }

@@ -9,7 +9,7 @@ seconds=${1:-30}
 work=${2:-${TMPDIR:-/tmp}/tarnwick-fuzz}
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
 
-sources=("$src/state/RegistryValue.cpp" "$src/state/RegistryKey.cpp"
+sources=("$src/common/HugePages.cpp" "$src/state/RegistryValue.cpp" "$src/state/RegistryKey.cpp"
          "$src/state/RegistryReader.cpp" "$src/state/RegistryWriter.cpp"
          "$here/registry_reader_fuzz.cpp")
 binary=$work/registry_reader_fuzz
