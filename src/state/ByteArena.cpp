@@ -38,12 +38,14 @@ SharedBytes ByteArena::keep(QByteArrayView bytes) {
     return take(bytes.size());
 }
 
-SharedBytes ByteArena::keepUtf8(QStringView text) {
+std::optional<SharedBytes> ByteArena::keepUtf8(QStringView text) {
     if (text.isEmpty())
         return SharedBytes();
     // Three bytes at most for each UTF-16 code unit.
     reserve(3 * text.size());
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const char* end = encoder.appendToBuffer(free_, text);
+    if (encoder.hasError())
+        return std::nullopt; // the bytes written stay unclaimed
     return take(end - free_);
 }

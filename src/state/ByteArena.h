@@ -2,6 +2,7 @@
 
 #include "state/RegistryValue.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QStringView>
 
@@ -11,8 +12,8 @@
 class ByteArena {
 public:
     SharedBytes keep(QByteArrayView bytes);
-    // text in UTF-8; it must hold no broken surrogate pair.
-    SharedBytes keepUtf8(QStringView text);
+    // text in UTF-8; nothing when it holds a broken surrogate pair, which UTF-8 cannot hold.
+    std::optional<SharedBytes> keepUtf8(QStringView text);
 
 private:
     // Room for size more bytes at free_.

@@ -233,7 +233,8 @@ void FormStorage::saveAll(bool destroying) {
             store.eraseSection(section);
             if (items->count == 0)
                 continue;
-            store.reserve(items->count + 1);
+            // The list and the few values after it.
+            store.reserve(items->count + 1 + qsizetype(storedProps_.size()));
             store.writeString(section, QStringLiteral("Count"), QString::number(items->count));
             QString scratch;
             QString itemName = QStringLiteral("Item");

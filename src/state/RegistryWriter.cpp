@@ -1,6 +1,7 @@
 #include "state/RegistryWriter.h"
 
 #include "common/HugePages.h"
+#include <algorithm>
 #include <cstring>
 #include <QtEndian>
 
@@ -87,15 +88,29 @@ template <class Sink, class Unit> void putQuoted(Sink& out, qsizetype size, Unit
 // UTF-8 text between quotes with \ and " escaped, copied in runs.
 template <class Sink> void putQuotedUtf8(Sink& out, QByteArrayView text) {
     out.put('"');
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' && text[i] != '"')
-            continue;
-        out.put(text.sliced(plain, i - plain));
+    // Paths seldom hold either character: memchr finds the next of each in long strides.
+    const char* data = text.data();
+    const char* const end = data + text.size();
+    const auto next = [end](const char* from, char c) {
+        const void* found = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* backslash = next(data, '\\');
+    const char* quote = next(data, '"');
+    const char* plain = data;
+    for (;;) {
+        const char* at = std::min(backslash, quote);
+        if (at == end)
+            break;
+        out.put(plain, at - plain);
         out.put('\\');
-        plain = i;
+        plain = at;
+        if (at == backslash)
+            backslash = next(at + 1, '\\');
+        else
+            quote = next(at + 1, '"');
     }
-    out.put(text.sliced(plain));
+    out.put(plain, end - plain);
     out.put('"');
 }
 
@@ -171,10 +186,11 @@ bool fitsQuotedForm(const QByteArray& data) {
 }
 
 bool fitsQuotedForm(QByteArrayView utf8) {
+    // No early exit, so the loop runs on vectors.
+    bool control = false;
     for (char c : utf8)
-        if (isControl(static_cast<unsigned char>(c)))
-            return false;
-    return true;
+        control |= isControl(static_cast<unsigned char>(c));
+    return !control;
 }
 
 template <class Sink> void putValue(Sink& out, QByteArrayView name, const RegistryValue& value) {

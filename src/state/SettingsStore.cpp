@@ -179,9 +179,11 @@ void SettingsStore::writeString(const QString& section, const QString& name, QSt
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
     if (name.size() > maxValueNameLength || hasBrokenSurrogate(name))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
-    RegistryValue value = hasBrokenSurrogate(text) ? RegistryValue::fromString(text)
-                                                   : RegistryValue::fromUtf8(arena_.keepUtf8(text));
-    record(Change{index, false, arena_.keepUtf8(name), std::move(value)});
+    std::optional<SharedBytes> utf8 = arena_.keepUtf8(text);
+    // Text UTF-8 cannot hold keeps its UTF-16 form.
+    RegistryValue value =
+        utf8 ? RegistryValue::fromUtf8(std::move(*utf8)) : RegistryValue::fromString(text);
+    record(Change{index, false, *arena_.keepUtf8(name), std::move(value)});
 }
 
 void SettingsStore::eraseSection(const QString& section) {
