@@ -4,6 +4,7 @@
 #include "state/RegistryValue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <QString>
 #include <QStringView>
@@ -155,13 +156,15 @@ private:
         }
     }
 
-    // Large keys fill megabytes: each new buffer is advised before it is touched.
+    // Large keys fill megabytes: each new buffer is advised before anything moves in.
     void reserveEntries(size_t n) {
         if (n <= entries_.capacity())
             return;
-        entries_.reserve(n);
-        adviseHugePages(entries_.data() + entries_.size(),
-                        (entries_.capacity() - entries_.size()) * sizeof(Entry));
+        std::vector<Entry> grown;
+        grown.reserve(n);
+        adviseHugePages(grown.data(), grown.capacity() * sizeof(Entry));
+        std::move(entries_.begin(), entries_.end(), std::back_inserter(grown));
+        entries_.swap(grown);
     }
 
     void grow(qsizetype capacity) {

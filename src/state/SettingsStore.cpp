@@ -4,6 +4,7 @@
 #include "common/HugePages.h"
 #include "state/RegistryReader.h"
 
+#include <iterator>
 #include <QDir>
 
 namespace {
@@ -255,9 +256,12 @@ void SettingsStore::reserve(qsizetype changes) {
     const size_t wanted = changes_.size() + size_t(std::max<qsizetype>(changes, 0));
     if (wanted <= changes_.capacity())
         return;
-    changes_.reserve(wanted);
-    adviseHugePages(changes_.data() + changes_.size(),
-                    (changes_.capacity() - changes_.size()) * sizeof(Change));
+    // Advised before the changes so far move in, so they land on huge pages too.
+    std::vector<Change> grown;
+    grown.reserve(wanted);
+    adviseHugePages(grown.data(), grown.capacity() * sizeof(Change));
+    std::move(changes_.begin(), changes_.end(), std::back_inserter(grown));
+    changes_.swap(grown);
 }
 
 std::vector<QStringList> SettingsStore::replacedSections() const {
