@@ -38,10 +38,9 @@ public:
     // is neither REG_SZ nor REG_EXPAND_SZ.
     std::optional<QString> readString(const QString& section, const QString& name);
     // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
-    // a missing one as empty text, in one pass over the section. Throws as readString would for
-    // the first of them in that order.
-    // The source reads each text when asked; it is valid while the store lives and has neither
-    // written nor committed anything since.
+    // a missing one as empty text, found in one pass over the section. Throws as readString would
+    // for the first of them in that order. The source reads each text when asked; it is valid
+    // while the store lives and has neither written nor committed anything since.
     TextSource readNumbered(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
     qsizetype valueCount(const QString& section);
