@@ -9,22 +9,15 @@ rounds=${2:-3}
 player="$build/bench/media_play_to_end"
 [[ -x "$player" ]] || { echo "build $player first (-DTARNWICK_BENCH=ON)" >&2; exit 2; }
 
+source bench/xvfb.sh
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 
 clip="$work/clip.mpg"
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=10 \
     -c:v mpeg1video -q:v 4 "$clip"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+start_xvfb
 
 # name|command...; each run appends "user sys wall maxrss_kib" to $work/<name>
 declare -A commands=(

@@ -19,5 +19,6 @@ QT_QPA_PLATFORM=offscreen "$bin/playback_gap" "${1:-4}"
 echo
 echo "== the same, drawn into the window on an Xvfb screen"
 source bench/xvfb.sh
+trap stop_xvfb EXIT
 start_xvfb
 "$bin/playback_gap" "${1:-4}" --window

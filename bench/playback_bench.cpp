@@ -9,18 +9,16 @@
 #include "playback/SliderRange.h"
 #include "playlist/FileIndexHolder.h"
 #include "playlist/Playlist.h"
+#include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
 #include "ui/TForm1.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <QApplication>
 #include <QCheckBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <vector>
 
@@ -127,13 +125,7 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window's saved state goes to a folder of the run's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    IsolatedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

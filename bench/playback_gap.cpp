@@ -20,17 +20,15 @@
 //
 // Usage: playback_gap [ROUNDS] [--window]   (default 4 rounds over 5 clips)
 #include "playback/MediaPlayer.h"
+#include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
 #include "ui/TForm1.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <vector>
 
@@ -70,12 +68,7 @@ qint64 percentile(std::vector<qint64> values, int p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    IsolatedApplication app(argc, argv);
     int rounds = 4;
     bool window = false;
     for (int i = 1; i < argc; ++i) {

@@ -12,8 +12,9 @@ cmake --build build/bench -j2 --target tarnwick startup_bench saved_state_bench 
 build/bench/bench/saved_state_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true
 
+source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 # The current item is a real clip, so the start opens it as it would any stored list; every
 # path is 60 characters long.
 pad=$((60 - ${#work} - 9))
@@ -40,7 +41,6 @@ current=$((count / 2))
     printf '"Count"="1"\r\n"Item0"="%s"\r\n' "$clip"
 } >"$work/one.reg"
 
-source bench/xvfb.sh
 start_xvfb
 build/bench/bench/startup_bench "${1:-15}" \
     -- list --settings="$work/list.reg" "$PWD/build/bench/src/tarnwick" \

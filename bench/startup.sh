@@ -8,6 +8,7 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=O
     -DTARNWICK_BENCH=ON >/dev/null
 cmake --build build/bench --target tarnwick startup_bench >/dev/null
 source bench/xvfb.sh
+trap stop_xvfb EXIT
 start_xvfb
 build/bench/bench/startup_bench "${1:-15}" \
     -- tarnwick "$PWD/build/bench/src/tarnwick" \

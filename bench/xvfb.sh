@@ -1,4 +1,6 @@
-# Sourced by the benchmark scripts: an Xvfb of their own, stopped on exit.
+# Sourced by the benchmark scripts: an Xvfb of their own. The caller stops it with stop_xvfb
+# from its own EXIT trap, so that trap can clean up more.
+XVFB_PID=
 start_xvfb() {
     local fifo
     fifo=$(mktemp -u)
@@ -9,5 +11,9 @@ start_xvfb() {
     rm -f "$fifo"
     export DISPLAY=":$number"
     export QT_QPA_PLATFORM=xcb
-    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+}
+stop_xvfb() {
+    [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+    return 0
 }

@@ -36,15 +36,10 @@ std::uint64_t PackedStrings::end(qsizetype index) const {
 }
 
 QString PackedStrings::at(qsizetype index) const {
-    const std::uint64_t begin = offset(index);
-    const auto length = static_cast<qsizetype>(end(index) - begin);
-    const char* data = bytes_.data() + begin;
-    if (!(starts_[index] & WideFlag))
-        return QString::fromLatin1(data, length);
-    // The buffer gives no alignment for char16_t, so copy bytes.
-    QString text(length / 2, Qt::Uninitialized);
-    std::memcpy(text.data(), data, static_cast<std::size_t>(length));
-    return text;
+    QString item;
+    // text() makes the item at the start of its scratch.
+    item.truncate(text(index, item).size());
+    return item;
 }
 
 PackedStrings::PackedStrings(const TextSource& texts, qsizetype count) {
@@ -52,10 +47,8 @@ PackedStrings::PackedStrings(const TextSource& texts, qsizetype count) {
     std::size_t bytes = 0;
     for (qsizetype i = 0; i < count; ++i)
         bytes += packedSize(texts.text(i, scratch));
-    bytes_.reserve(bytes);
-    starts_.reserve(static_cast<std::size_t>(count));
-    adviseHugePages(bytes_.data(), bytes_.capacity());
-    adviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::uint64_t));
+    reserveOnHugePages(bytes_, bytes);
+    reserveOnHugePages(starts_, static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         push(texts.text(i, scratch));
 }
@@ -75,14 +68,6 @@ QStringView PackedStrings::text(qsizetype index, QString& scratch) const {
     scratch.resize(length / 2);
     std::memcpy(scratch.data(), data, static_cast<std::size_t>(length));
     return QStringView(scratch.constData(), length / 2);
-}
-
-QStringList PackedStrings::toStringList() const {
-    QStringList list;
-    list.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        list.append(at(i));
-    return list;
 }
 
 void PackedStrings::reserveFor(std::span<const QString> texts) {

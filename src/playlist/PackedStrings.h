@@ -21,7 +21,6 @@ public:
 
     qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
     QString at(qsizetype index) const;
-    QStringList toStringList() const;
     // The string at index as a view into scratch, valid until scratch changes; allocates only
     // while scratch grows.
     QStringView text(qsizetype index, QString& scratch) const;

@@ -19,9 +19,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // A copy of every item, built on each call.
-    QStringList Items() const { return items_.toStringList(); }
-
 private:
     friend class Playlist;
     PackedStrings items_;
@@ -39,7 +36,8 @@ public:
     QItemSelectionModel* selectionModel() { return &selection_; }
 
     int Count() const { return static_cast<int>(model_.items_.size()); }
-    QStringList Items() const { return model_.Items(); }
+    // A copy of every item, built on each call.
+    QStringList Items() const { return itemTexts().toStringList(); }
     // The items one at a time, without a string object each: text(i, scratch) allocates only
     // while scratch grows. Valid while the list is neither changed nor destroyed.
     TextSource itemTexts() const;

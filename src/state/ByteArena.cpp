@@ -3,7 +3,6 @@
 #include "common/HugePages.h"
 
 #include <algorithm>
-#include <cstring>
 #include <QStringEncoder>
 
 namespace {
@@ -28,14 +27,6 @@ SharedBytes ByteArena::take(qsizetype size) {
     free_ += size;
     left_ -= size;
     return kept;
-}
-
-SharedBytes ByteArena::keep(QByteArrayView bytes) {
-    if (bytes.isEmpty())
-        return SharedBytes();
-    reserve(bytes.size());
-    std::memcpy(free_, bytes.data(), size_t(bytes.size()));
-    return take(bytes.size());
 }
 
 std::optional<SharedBytes> ByteArena::keepUtf8(QStringView text) {

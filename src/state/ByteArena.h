@@ -11,7 +11,6 @@
 // arena; a buffer is written only where nothing given out lies yet.
 class ByteArena {
 public:
-    SharedBytes keep(QByteArrayView bytes);
     // text in UTF-8; nothing when it holds a broken surrogate pair, which UTF-8 cannot hold.
     std::optional<SharedBytes> keepUtf8(QStringView text);
 

@@ -1,6 +1,7 @@
 #include "state/RegistryKey.h"
 
 #include <cstring>
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace {
@@ -66,32 +67,12 @@ bool registryPathWithin(const QStringList& path, const QStringList& outer) {
 }
 
 RegistryLookupName::RegistryLookupName(QStringView name) {
-    bytes_.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name.utf16()[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() &&
-            QChar::isLowSurrogate(name.utf16()[i + 1])) {
-            c = QChar::surrogateToUcs4(char16_t(c), name.utf16()[++i]);
-        } else if (QChar::isSurrogate(c)) {
-            valid_ = false;
-            return;
-        }
-        if (c < 0x80) {
-            bytes_.append(char(c));
-        } else if (c < 0x800) {
-            bytes_.append(char(0xC0 | (c >> 6)));
-            bytes_.append(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            bytes_.append(char(0xE0 | (c >> 12)));
-            bytes_.append(char(0x80 | ((c >> 6) & 0x3F)));
-            bytes_.append(char(0x80 | (c & 0x3F)));
-        } else {
-            bytes_.append(char(0xF0 | (c >> 18)));
-            bytes_.append(char(0x80 | ((c >> 12) & 0x3F)));
-            bytes_.append(char(0x80 | ((c >> 6) & 0x3F)));
-            bytes_.append(char(0x80 | (c & 0x3F)));
-        }
-    }
+    // Three bytes at most for each UTF-16 code unit.
+    bytes_.resize(3 * name.size());
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const char* end = encoder.appendToBuffer(bytes_.data(), name);
+    valid_ = !encoder.hasError();
+    bytes_.resize(end - bytes_.constData());
 }
 
 RegistryKey& RegistryKey::createSubkey(SharedBytes name) {

@@ -4,7 +4,6 @@
 #include "state/RegistryValue.h"
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <QString>
 #include <QStringView>
@@ -76,7 +75,7 @@ public:
         slot = Slot{quint32(hash >> 32), qint32(entries_.size())};
         ++count_;
         if (entries_.size() == entries_.capacity())
-            reserveEntries(std::max<size_t>(8, 2 * entries_.capacity()));
+            reserveOnHugePages(entries_, std::max<size_t>(8, 2 * entries_.capacity()));
         entries_.push_back(Entry{std::move(name), T{}, true});
         return entries_.back().item;
     }
@@ -102,7 +101,7 @@ public:
 
     qsizetype size() const { return count_; }
     void reserve(qsizetype n) {
-        reserveEntries(size_t(n));
+        reserveOnHugePages(entries_, size_t(n));
         qsizetype want = 16;
         while (want < 2 * n)
             want *= 2;
@@ -156,21 +155,9 @@ private:
         }
     }
 
-    // Large keys fill megabytes: each new buffer is advised before anything moves in.
-    void reserveEntries(size_t n) {
-        if (n <= entries_.capacity())
-            return;
-        std::vector<Entry> grown;
-        grown.reserve(n);
-        adviseHugePages(grown.data(), grown.capacity() * sizeof(Entry));
-        std::move(entries_.begin(), entries_.end(), std::back_inserter(grown));
-        entries_.swap(grown);
-    }
-
     void grow(qsizetype capacity) {
         std::vector<Slot> fresh;
-        fresh.reserve(size_t(capacity));
-        adviseHugePages(fresh.data(), size_t(capacity) * sizeof(Slot));
+        reserveOnHugePages(fresh, size_t(capacity));
         fresh.resize(size_t(capacity));
         std::vector<Slot> old = std::exchange(slots_, std::move(fresh));
         for (const Slot& slot : old) {

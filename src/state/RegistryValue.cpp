@@ -53,18 +53,9 @@ QByteArray RegistryValue::data() const {
 }
 
 QString RegistryValue::toString() const {
-    const QByteArrayView bytes = bytes_.view();
-    if (isUtf8_) {
-        const qsizetype end = bytes.indexOf('\0');
-        return textFromUtf8(end < 0 ? bytes : bytes.first(end));
-    }
-    const qsizetype units = bytes.size() / 2;
-    QString text(units, Qt::Uninitialized);
-    if (units > 0) // a null view has no data to copy from
-        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
-    const qsizetype end = text.indexOf(QChar(0));
-    if (end >= 0)
-        text.truncate(end);
+    QString text;
+    // text() makes the text at the start of its scratch.
+    text.truncate(this->text(text).size());
     return text;
 }
 

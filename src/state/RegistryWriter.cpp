@@ -39,52 +39,6 @@ private:
     char* out_;
 };
 
-// Writes UTF-16 text (unit(i) gives the i-th code unit) as UTF-8 between quotes, escaping as
-// regedit does, and the line breaks and NULs a line cannot hold. The text has no broken
-// surrogates.
-template <class Sink, class Unit> void putQuoted(Sink& out, qsizetype size, Unit unit) {
-    out.put('"');
-    for (qsizetype i = 0; i < size; ++i) {
-        const char32_t c = unit(i);
-        if (c < 0x80) {
-            switch (c) {
-            case u'\\':
-                out.put("\\\\", 2);
-                break;
-            case u'"':
-                out.put("\\\"", 2);
-                break;
-            case u'\n':
-                out.put("\\n", 2);
-                break;
-            case u'\r':
-                out.put("\\r", 2);
-                break;
-            case 0:
-                out.put("\\0", 2);
-                break;
-            default:
-                out.put(char(c));
-            }
-        } else if (c < 0x800) {
-            out.put(char(0xC0 | (c >> 6)));
-            out.put(char(0x80 | (c & 0x3F)));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
-                   QChar::isLowSurrogate(unit(i + 1))) {
-            const char32_t full = QChar::surrogateToUcs4(char16_t(c), unit(++i));
-            out.put(char(0xF0 | (full >> 18)));
-            out.put(char(0x80 | ((full >> 12) & 0x3F)));
-            out.put(char(0x80 | ((full >> 6) & 0x3F)));
-            out.put(char(0x80 | (full & 0x3F)));
-        } else {
-            out.put(char(0xE0 | (c >> 12)));
-            out.put(char(0x80 | ((c >> 6) & 0x3F)));
-            out.put(char(0x80 | (c & 0x3F)));
-        }
-    }
-    out.put('"');
-}
-
 // UTF-8 text between quotes with \ and " escaped, copied in runs.
 template <class Sink> void putQuotedUtf8(Sink& out, QByteArrayView text) {
     out.put('"');
@@ -200,10 +154,8 @@ template <class Sink> void putValue(Sink& out, QByteArrayView name, const Regist
     if (value.type() == RegistryType::String && utf8 && fitsQuotedForm(value.utf8())) {
         putQuotedUtf8(out, value.utf8());
     } else if (value.type() == RegistryType::String && !utf8 && fitsQuotedForm(value.data())) {
-        const QByteArray data = value.data();
-        const char* bytes = data.constData();
-        putQuoted(out, data.size() / 2 - 1,
-                  [bytes](qsizetype i) { return qFromLittleEndian<char16_t>(bytes + 2 * i); });
+        // Text kept as UTF-16 is rare (it came in as hex(1)); it is written as any other.
+        putQuotedUtf8(out, value.toString().toUtf8());
     } else if (value.type() == RegistryType::DWord && !utf8 && value.data().size() == 4) {
         out.put("dword:", 6);
         out.put(QByteArray::number(qFromLittleEndian<quint32>(value.data().constData()), 16)

@@ -4,7 +4,6 @@
 #include "common/HugePages.h"
 #include "state/RegistryReader.h"
 
-#include <iterator>
 #include <QDir>
 
 namespace {
@@ -156,9 +155,7 @@ TextSource SettingsStore::readNumbered(const QString& section, QStringView prefi
 }
 
 qsizetype SettingsStore::valueCount(const QString& section) {
-    load();
-    const auto path = sectionPath(section);
-    const RegistryKey* key = path ? key_->find(*path) : nullptr;
+    const RegistryKey* key = sectionToRead(section);
     return key ? key->valueCount() : 0;
 }
 
@@ -221,7 +218,6 @@ void SettingsStore::commit() {
     adopt(file_.update([this](RegistryKey& root) { apply(root.create(keyPath_)); }, draft,
                        replacedSections()));
     loaded_ = true;
-    key_ = &root_->create(keyPath_);
     changes_.clear();
     sections_.clear();
     lastSectionIndex_ = -1;
@@ -253,15 +249,7 @@ void SettingsStore::apply(RegistryKey& key) const {
 }
 
 void SettingsStore::reserve(qsizetype changes) {
-    const size_t wanted = changes_.size() + size_t(std::max<qsizetype>(changes, 0));
-    if (wanted <= changes_.capacity())
-        return;
-    // Advised before the changes so far move in, so they land on huge pages too.
-    std::vector<Change> grown;
-    grown.reserve(wanted);
-    adviseHugePages(grown.data(), grown.capacity() * sizeof(Change));
-    std::move(changes_.begin(), changes_.end(), std::back_inserter(grown));
-    changes_.swap(grown);
+    reserveOnHugePages(changes_, changes_.size() + size_t(std::max<qsizetype>(changes, 0)));
 }
 
 std::vector<QStringList> SettingsStore::replacedSections() const {

@@ -1,18 +1,9 @@
-#include <clocale>
+#include "support/IsolatedApplication.h"
+
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
-    // A QApplication without a display aborts, so tests default to the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The saved state goes to a folder of the run's own, never the user's.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    // mpv refuses any numeric locale but "C".
-    std::setlocale(LC_NUMERIC, "C");
+    IsolatedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
