@@ -1,5 +1,5 @@
 // Open per container, and what one timer tick costs: a Position read, and a Mode read.
-#include "playback/MediaPlayer.h"
+#include "media/MpvPlayer.h"
 #include "support/TestClips.h"
 
 #include <benchmark/benchmark.h>
@@ -8,16 +8,16 @@
 
 namespace {
 
-MediaPlayerOptions headless() {
-    return MediaPlayerOptions{"null", "null"};
+MpvPlayerOptions headless() {
+    return MpvPlayerOptions{"null", "null"};
 }
 
 void openTime(benchmark::State& state, const QString& clip) {
-    MediaPlayer player(headless());
+    MpvPlayer player(headless());
     player.setFileName(TestClips::shared().path(clip));
-    player.Open(); // the first open of a run loads codecs
+    player.open(); // the first open of a run loads codecs
     for (auto _ : state)
-        player.Open(); // closes the file first, as every load does
+        player.open(); // closes the file first, as every load does
 }
 
 // A long clip, so that it plays on for the whole measurement.
@@ -32,14 +32,14 @@ QString longClip() {
 }
 
 void tickReads(benchmark::State& state, bool playing) {
-    MediaPlayer player(headless());
+    MpvPlayer player(headless());
     player.setFileName(longClip());
-    player.Open();
+    player.open();
     if (playing)
-        player.Play();
+        player.play();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(player.Position());
-        benchmark::DoNotOptimize(player.Mode());
+        benchmark::DoNotOptimize(player.position());
+        benchmark::DoNotOptimize(player.state());
     }
 }
 

@@ -2,7 +2,7 @@
 // second as the main window's timer does, then quits.
 // Usage: media_play_to_end FILE [VIDEO_OUTPUT [AUDIO_OUTPUT]]
 #include "common/Exception.h"
-#include "playback/MediaPlayer.h"
+#include "media/MpvPlayer.h"
 
 #include <clocale>
 #include <cstdio>
@@ -24,15 +24,15 @@ int main(int argc, char** argv) {
     panel.setAttribute(Qt::WA_NativeWindow);
     window.show();
 
-    MediaPlayer player(MediaPlayerOptions{argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
+    MpvPlayer player(MpvPlayerOptions{argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
                                           argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()});
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         player.setDisplay(panel.winId());
     player.setFileName(QString::fromLocal8Bit(argv[1]));
     try {
-        player.Open();
-        player.Play();
-    } catch (const EMCIDeviceError& e) {
+        player.open();
+        player.play();
+    } catch (const MediaError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        (void)player.Position();
-        if (++ticks % 10 == 0 && player.Mode() == MediaMode::Stopped)
+        (void)player.position();
+        if (++ticks % 10 == 0 && player.state() == PlayerState::Stopped)
             app.quit();
     });
     timer.start(100);

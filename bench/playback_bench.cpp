@@ -2,16 +2,16 @@
 // media player (no window, no sound), and the main window's whole timer handler with its slider
 // repaint, offscreen. Each call is timed on its own; the engine's events are handled between
 // calls, outside the timing, as the event loop would.
-#include "playback/MediaPlayer.h"
-#include "playback/PlaybackCommands.h"
-#include "playback/PlaybackContext.h"
-#include "playback/PositionTracker.h"
-#include "playback/SliderRange.h"
+#include "media/MpvPlayer.h"
+#include "control/PlaybackCommands.h"
+#include "control/PlaybackContext.h"
+#include "control/PositionTracker.h"
+#include "control/SliderRange.h"
 #include "playlist/FileIndexHolder.h"
 #include "playlist/Playlist.h"
 #include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -24,8 +24,8 @@
 
 namespace {
 
-MediaPlayerOptions headless() {
-    return MediaPlayerOptions{"null", "null"};
+MpvPlayerOptions headless() {
+    return MpvPlayerOptions{"null", "null"};
 }
 
 // Long enough to play on for the whole measurement.
@@ -77,36 +77,36 @@ void trackerTick(benchmark::State& state, bool endCheck) {
     Playlist list;
     FileIndexHolder fileIndex;
     SliderRange slider;
-    MediaPlayer player(headless());
+    MpvPlayer player(headless());
     QuietView view;
     PlaybackContext context{list, fileIndex, slider, player, view};
     PlaybackCommands playback(context);
     PositionTracker tracker(context, playback, [&] { tracker.seek(); });
-    list.Add(longClip());
-    list.setItemIndex(0);
+    list.append(longClip());
+    list.setFocusRow(0);
     playback.play();
     timeTicks(state, [&] {
         if (endCheck)
             tracker.setTickCount(9);
         tracker.tick();
     });
-    if (player.Mode() != MediaMode::Playing)
+    if (player.state() != PlayerState::Playing)
         state.SkipWithError("the clip stopped playing during the measurement");
 }
 
 void windowTick(benchmark::State& state) {
-    TForm1 form(std::make_unique<MediaPlayer>(headless()));
+    MainWindow form(std::make_unique<MpvPlayer>(headless()));
     // The ticks are the benchmark's.
-    form.Timer1->stop();
+    form.positionTimer->stop();
     form.setErrorPresenter(
         [&](const QString&, const QString& message) { state.SkipWithError(qPrintable(message)); });
     form.show();
     form.setFileChooser([] { return QStringList{longClip()}; });
-    form.BitBtn1Click();
-    form.AutoNext->setChecked(true);
-    form.PlayBtnClick();
-    timeTicks(state, [&] { form.Timer1Timer(); });
-    if (form.MPlayer.Mode() != MediaMode::Playing)
+    form.addFiles();
+    form.autoAdvanceBox->setChecked(true);
+    form.play();
+    timeTicks(state, [&] { form.onTick(); });
+    if (form.player.state() != PlayerState::Playing)
         state.SkipWithError("the clip stopped playing during the measurement");
 }
 

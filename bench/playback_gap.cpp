@@ -19,10 +19,10 @@
 // starts a video output.
 //
 // Usage: playback_gap [ROUNDS] [--window]   (default 4 rounds over 5 clips)
-#include "playback/MediaPlayer.h"
+#include "media/MpvPlayer.h"
 #include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         clips << file;
     }
 
-    TForm1 form(std::make_unique<MediaPlayer>(
-        MediaPlayerOptions{window ? QString() : QStringLiteral("null"), "null"}));
+    MainWindow form(std::make_unique<MpvPlayer>(
+        MpvPlayerOptions{window ? QString() : QStringLiteral("null"), "null"}));
     int failures = 0;
     form.setErrorPresenter([&](const QString&, const QString& message) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(message));
@@ -104,14 +104,14 @@ int main(int argc, char** argv) {
     });
     form.show();
     form.setFileChooser([&] { return clips; });
-    form.BitBtn1Click();
-    form.AutoNext->setChecked(true);
-    form.Loop->setChecked(true);
+    form.addFiles();
+    form.autoAdvanceBox->setChecked(true);
+    form.loopBox->setChecked(true);
 
     QElapsedTimer clock;
     clock.start();
     TickStart tickStart(clock);
-    form.Timer1->installEventFilter(&tickStart);
+    form.positionTimer->installEventFilter(&tickStart);
     std::vector<Change> changes;
     const int wanted = rounds * int(clips.size());
     QString playing;
@@ -122,13 +122,13 @@ int main(int argc, char** argv) {
     poll.setTimerType(Qt::PreciseTimer);
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (endedAt < 0 && !playing.isEmpty() && form.MPlayer.Mode() == MediaMode::Stopped)
+        if (endedAt < 0 && !playing.isEmpty() && form.player.state() == PlayerState::Stopped)
             endedAt = clock.elapsed();
     });
     // Connected after the window's own handler, so it runs right after each tick.
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] {
-        const QString now = form.MPlayer.FileName();
-        if (form.MPlayer.Mode() != MediaMode::Playing || now == playing)
+    QObject::connect(form.positionTimer, &QTimer::timeout, [&] {
+        const QString now = form.player.fileName();
+        if (form.player.state() != PlayerState::Playing || now == playing)
             return;
         if (!playing.isEmpty()) {
             const qint64 at = clock.elapsed();
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         app.quit();
     });
 
-    form.PlayBtnClick();
+    form.play();
     poll.start();
     app.exec();
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Items = 100000;
+constexpr int playlist = 100000;
 constexpr int PathLength = 60;
 
 // "/home/tarnwick/Videos/Collection/Season 2024/e000012345.mpg": 60 characters each.
@@ -27,14 +27,14 @@ QStringList paths(int count, int first = 0) {
 }
 
 const QStringList& basePaths() {
-    static const QStringList list = paths(Items);
+    static const QStringList list = paths(playlist);
     return list;
 }
 
 // Every other row: 50,000 separate ranges, the most a selection of that size can have.
 QItemSelection everyOtherRow(Playlist& list) {
     QItemSelection selection;
-    for (int row = 0; row < list.Count(); row += 2)
+    for (int row = 0; row < list.count(); row += 2)
         selection.select(list.model()->index(row), list.model()->index(row));
     return selection;
 }
@@ -123,14 +123,14 @@ void selectEveryOtherRow(Playlist& list) {
 
 void BM_Fill(benchmark::State& state) {
     timeEach(
-        state, [](Playlist& list) { list.Clear(); },
+        state, [](Playlist& list) { list.clear(); },
         [](Playlist& list) { list.setItems(basePaths()); });
 }
 
 void BM_Append10k(benchmark::State& state) {
-    static const QStringList more = paths(10000, Items);
+    static const QStringList more = paths(10000, playlist);
     timeEach(
-        state, [](Playlist&) {}, [](Playlist& list) { list.AddStrings(more); });
+        state, [](Playlist&) {}, [](Playlist& list) { list.append(more); });
 }
 
 void BM_DeleteSelected50kScattered(benchmark::State& state) {
@@ -138,9 +138,9 @@ void BM_DeleteSelected50kScattered(benchmark::State& state) {
         state,
         [](Playlist& list) {
             selectEveryOtherRow(list);
-            list.setItemIndex(Items / 2);
+            list.setFocusRow(playlist / 2);
         },
-        [](Playlist& list) { list.DeleteSelected(); });
+        [](Playlist& list) { list.removeSelected(); });
 }
 
 void BM_SelectAll(benchmark::State& state) {
@@ -152,12 +152,12 @@ void BM_SelectAllFromScattered(benchmark::State& state) {
     timeEach(state, selectEveryOtherRow, [](Playlist& list) { list.setSelected(-1, true); });
 }
 
-// The first count after a change rebuilds the ranges; then every Selected(i) of the list.
+// The first count after a change rebuilds the ranges; then every isSelected(i) of the list.
 void BM_SelCountAndSelectedScattered(benchmark::State& state) {
     timeEach(state, selectEveryOtherRow, [](Playlist& list) {
-        int selected = list.SelCount();
-        for (int i = 0; i < list.Count(); ++i)
-            selected -= list.Selected(i);
+        int selected = list.selectedCount();
+        for (int i = 0; i < list.count(); ++i)
+            selected -= list.isSelected(i);
         if (selected != 0)
             std::abort();
     });
@@ -171,25 +171,25 @@ std::size_t heapInUse() {
 // Heap per item against the paths' own bytes (60 each), for the list and for a plain
 // QStringList holding the same paths; "after append" includes the growth reserve.
 void BM_Memory(benchmark::State& state) {
-    const double pathBytes = double(Items) * PathLength;
+    const double pathBytes = double(playlist) * PathLength;
     double list = 0, appended = 0, stringList = 0;
     for (auto _ : state) {
         const QStringList source = basePaths();
-        const QStringList more = paths(1, Items);
+        const QStringList more = paths(1, playlist);
         std::size_t before = heapInUse();
         {
             auto playlist = std::make_unique<Playlist>();
             playlist->setItems(source);
             list = double(heapInUse() - before);
-            playlist->AddStrings(more);
+            playlist->append(more);
             appended = double(heapInUse() - before);
         }
         before = heapInUse();
-        const QStringList copy = paths(Items);
+        const QStringList copy = paths(playlist);
         stringList = double(heapInUse() - before);
         benchmark::DoNotOptimize(copy);
     }
-    state.counters["list_B_per_item"] = list / Items;
+    state.counters["list_B_per_item"] = list / playlist;
     state.counters["list_ratio"] = list / pathBytes;
     state.counters["after_append_ratio"] = appended / pathBytes;
     state.counters["QStringList_ratio"] = stringList / pathBytes;

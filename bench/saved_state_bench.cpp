@@ -34,7 +34,7 @@ struct Form {
         storage.setPublishedProperties({
             {"ListBox1", "Items", [this] { return Value(items.itemTexts()); },
              [this](const Value& v) { items.setItems(std::get<TextSource>(v)); }},
-            {"FileIndex", "Value", [this] { return Value(index.Value()); },
+            {"FileIndex", "Value", [this] { return Value(index.value()); },
              [this](const Value& v) { index.setValue(std::get<int>(v)); }},
             {"MPlayer", "FileName", [this] { return Value(fileName); },
              [this](const Value& v) { fileName = std::get<QString>(v); }},
@@ -74,7 +74,7 @@ QString storeWithList(const QTemporaryDir& dir, int count) {
     form.items.setItems(longList(count));
     if (count > 0) {
         form.index.setValue(count / 2);
-        form.fileName = form.items.Strings(count / 2);
+        form.fileName = form.items.at(count / 2);
     }
     form.autoNext = form.loop = true;
     form.storage.save();
@@ -87,7 +87,7 @@ void save(benchmark::State& state) {
     const QString file = storeWithList(dir, count);
     Form form(file);
     form.storage.restore();
-    if (form.items.Count() != count)
+    if (form.items.count() != count)
         state.SkipWithError("the list did not come back");
     for (auto _ : state)
         form.storage.save();
@@ -104,9 +104,9 @@ void restore(benchmark::State& state) {
         auto form = std::make_unique<Form>(file);
         state.ResumeTiming();
         form->storage.restore();
-        benchmark::DoNotOptimize(form->items.Count());
+        benchmark::DoNotOptimize(form->items.count());
         state.PauseTiming();
-        if (form->items.Count() != count)
+        if (form->items.count() != count)
             state.SkipWithError("the list did not come back");
         form.reset();
         // At start-up the memory comes fresh from the system, page faults and all.

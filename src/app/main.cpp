@@ -1,8 +1,8 @@
 #include "app/QuitSignals.h"
-#include "playback/MediaPlayer.h"
+#include "media/MpvPlayer.h"
 #include "ui/ErrorBox.h"
 #include "ui/Glyphs.h"
-#include "ui/TForm1.h"
+#include "ui/MainWindow.h"
 
 #include <clocale>
 #include <QApplication>
@@ -19,14 +19,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(programIcon());
 
-    TForm1 form(std::make_unique<MediaPlayer>());
+    MainWindow window(std::make_unique<MpvPlayer>());
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &form, &QWidget::close);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager& manager) {
-                         if (!form.close())
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &QWidget::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager& manager) {
+                         if (!window.close())
                              manager.cancel();
                      });
-    form.show();
+    window.show();
     return app.exec();
 }

@@ -6,13 +6,13 @@
 inline int checkedAdd(int a, int b) {
     int result;
     if (__builtin_add_overflow(a, b, &result))
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
+        throw OverflowError(QStringLiteral("Integer overflow"));
     return result;
 }
 
 inline int checkedSub(int a, int b) {
     int result;
     if (__builtin_sub_overflow(a, b, &result))
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
+        throw OverflowError(QStringLiteral("Integer overflow"));
     return result;
 }

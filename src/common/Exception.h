@@ -23,18 +23,16 @@ private:
         using Exception::Exception;                                                                \
     }
 
-// The media player's failures: "No MCI device open" and every open, seek or engine failure.
-TARNWICK_DECLARE_EXCEPTION(EMCIDeviceError);
-// An item index outside the list, read through the item texts.
-TARNWICK_DECLARE_EXCEPTION(EStringListError);
-// An item index outside the list, through the selection flags.
-TARNWICK_DECLARE_EXCEPTION(EListError);
-// The list refused a new item ("Unable to insert a line").
-TARNWICK_DECLARE_EXCEPTION(EOutOfResources);
+// The media player: "No MCI device open" and every open, seek or engine failure.
+TARNWICK_DECLARE_EXCEPTION(MediaError);
+// A row outside the list ("List index out of bounds (%d)").
+TARNWICK_DECLARE_EXCEPTION(ListIndexError);
+// The list refused new items ("Unable to insert a line").
+TARNWICK_DECLARE_EXCEPTION(ListFullError);
 // Checked integer arithmetic overflowed ("Integer overflow").
-TARNWICK_DECLARE_EXCEPTION(EIntOverflow);
-// The settings store: type errors, failed writes, a damaged file.
-TARNWICK_DECLARE_EXCEPTION(ERegistryException);
+TARNWICK_DECLARE_EXCEPTION(OverflowError);
+// The settings file: type errors, failed writes, a damaged file.
+TARNWICK_DECLARE_EXCEPTION(SettingsError);
 
 // Formats "List index out of bounds (%d)".
 inline QString listIndexOutOfBounds(int index) {

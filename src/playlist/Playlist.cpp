@@ -1,10 +1,10 @@
 #include "playlist/Playlist.h"
-#include "common/Exception.h"
 
-#include <QSignalBlocker>
+#include "common/Exception.h"
 
 #include <algorithm>
 #include <new>
+#include <QSignalBlocker>
 #include <stdexcept>
 
 QModelIndex PlaylistModel::index(int row, int column, const QModelIndex& parent) const {
@@ -14,7 +14,7 @@ QModelIndex PlaylistModel::index(int row, int column, const QModelIndex& parent)
 }
 
 int PlaylistModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+    return parent.isValid() ? 0 : int(items_.size());
 }
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
@@ -23,34 +23,10 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     return items_.at(index.row());
 }
 
-Playlist::Playlist(QObject* parent) : QObject(parent), selection_(&model_) {
-    const auto invalidate = [this] { selectedRowsValid_ = false; };
-    connect(&selection_, &QItemSelectionModel::selectionChanged, this, invalidate);
-    // A model reset empties the selection model without a selectionChanged.
-    connect(&model_, &QAbstractItemModel::modelReset, this, invalidate);
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, invalidate);
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, invalidate);
-    connect(&model_, &QAbstractItemModel::layoutChanged, this, invalidate);
-}
-
-QString Playlist::Strings(int index) const {
-    if (index < 0 || index >= Count())
-        throw EStringListError(listIndexOutOfBounds(index));
-    return model_.items_.at(index);
-}
-
-void Playlist::Add(const QString& item) {
-    append({item});
-}
-
-void Playlist::AddStrings(const QStringList& items) {
-    append(items);
-}
-
 namespace {
 
 [[noreturn]] void refuseLine() {
-    throw EOutOfResources(QStringLiteral("Unable to insert a line"));
+    throw ListFullError(QStringLiteral("Unable to insert a line"));
 }
 
 // Runs an allocation, turning running out of memory into the list's own failure.
@@ -66,50 +42,54 @@ template <class Allocate> void allocateLines(Allocate allocate) {
 
 } // namespace
 
+Playlist::Playlist(QObject* parent) : QObject(parent), selection_(&model_) {
+    const auto invalidate = [this] { selectedRowsValid_ = false; };
+    connect(&selection_, &QItemSelectionModel::selectionChanged, this, invalidate);
+    // A model reset empties the selection model without a selectionChanged.
+    connect(&model_, &QAbstractItemModel::modelReset, this, invalidate);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, invalidate);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, invalidate);
+}
+
+QString Playlist::at(int row) const {
+    if (row < 0 || row >= count())
+        throw ListIndexError(listIndexOutOfBounds(row));
+    return model_.items_.at(row);
+}
+
 void Playlist::append(const QStringList& items) {
-    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_ - Count()));
+    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_ - count()));
     if (fit > 0) {
-        const std::span<const QString> added(items.constData(), static_cast<std::size_t>(fit));
         // Room is made before the view hears of new rows, so a failure changes nothing.
-        allocateLines([&] { model_.items_.reserveFor(added); });
-        model_.beginInsertRows({}, Count(), Count() + static_cast<int>(fit) - 1);
-        model_.items_.append(added);
+        allocateLines([&] { model_.items_.reserve(model_.items_.size() + fit); });
+        model_.beginInsertRows({}, count(), count() + int(fit) - 1);
+        model_.items_.append(fit == items.size() ? items : items.first(fit));
         model_.endInsertRows();
+        emit itemsChanged();
     }
     if (fit < items.size())
         refuseLine();
 }
 
-TextSource Playlist::itemTexts() const {
-    // One pointer captured, so the function holds no heap block of its own.
-    const PackedStrings* items = &model_.items_;
-    return {items->size(),
-            [items](qsizetype i, QString& scratch) { return items->text(i, scratch); }};
-}
-
-void Playlist::setItems(const TextSource& items) {
-    const qsizetype fit = std::min<qsizetype>(items.count, std::max(0, maxCount_));
-    PackedStrings fresh;
-    allocateLines([&] { fresh = PackedStrings(items, fit); });
+void Playlist::setItems(QStringList items) {
+    const bool tooMany = items.size() > maxCount_;
+    if (tooMany)
+        items.resize(std::max(0, maxCount_));
     model_.beginResetModel();
-    std::swap(model_.items_, fresh);
+    model_.items_ = std::move(items);
     model_.endResetModel();
-    if (fit < items.count)
+    emit itemsChanged();
+    if (tooMany)
         refuseLine();
 }
 
-void Playlist::Delete(int index) {
-    if (index < 0 || index >= Count())
-        return;
-    model_.beginRemoveRows({}, index, index);
-    model_.items_.removeAt(index);
-    model_.endRemoveRows();
-}
-
-void Playlist::Clear() {
+void Playlist::clear() {
     model_.beginResetModel();
     model_.items_.clear();
     model_.endResetModel();
+    emit itemsChanged();
 }
 
 const SelectedRows& Playlist::selectedRows() const {
@@ -123,21 +103,21 @@ const SelectedRows& Playlist::selectedRows() const {
     return selectedRows_;
 }
 
-int Playlist::SelCount() const {
+int Playlist::selectedCount() const {
     return selectedRows().count();
 }
 
-bool Playlist::Selected(int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError(listIndexOutOfBounds(index));
-    return selectedRows().contains(index);
+bool Playlist::isSelected(int row) const {
+    if (row < 0 || row >= count())
+        throw ListIndexError(listIndexOutOfBounds(row));
+    return selectedRows().contains(row);
 }
 
-void Playlist::setSelected(int index, bool selected) {
-    if (index == -1) {
+void Playlist::setSelected(int row, bool selected) {
+    if (row == -1) {
         if (!selected) {
             selection_.clearSelection();
-        } else if (Count() > 0) {
+        } else if (count() > 0) {
             // Clearing first keeps this linear: Qt would compare old and new ranges pairwise.
             // The clearing goes unannounced, as "all selected" covers every row anyway; views
             // spend time on every range a change names.
@@ -145,44 +125,54 @@ void Playlist::setSelected(int index, bool selected) {
                 const QSignalBlocker quiet(&selection_);
                 selection_.clearSelection();
             }
-            selection_.select(QItemSelection(model_.index(0), model_.index(Count() - 1)),
+            selection_.select(QItemSelection(model_.index(0), model_.index(count() - 1)),
                               QItemSelectionModel::Select);
         }
         return;
     }
-    if (index < 0 || index >= Count())
-        throw EListError(listIndexOutOfBounds(index));
-    if (Selected(index) != selected)
-        selection_.select(model_.index(index),
+    if (row < 0 || row >= count())
+        throw ListIndexError(listIndexOutOfBounds(row));
+    if (isSelected(row) != selected)
+        selection_.select(model_.index(row),
                           selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
-int Playlist::ItemIndex() const {
+int Playlist::focusRow() const {
     const QModelIndex current = selection_.currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void Playlist::setItemIndex(int index) {
+void Playlist::setFocusRow(int row) {
     // model_.index() is invalid outside the list, which clears the focus.
-    selection_.setCurrentIndex(model_.index(index), QItemSelectionModel::NoUpdate);
+    selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
 }
 
-void Playlist::DeleteSelected() {
+void Playlist::removeSelected() {
     // A copy: slots run during the reset may rebuild the cached ranges.
     const SelectedRows selected = selectedRows();
-    const int focus = ItemIndex();
-    const int remaining = Count() - selected.count();
+    const int focus = focusRow();
+    const int remaining = count() - selected.count();
     const int newFocus =
         remaining == 0
             ? -1
             : std::min(focus < 0 ? 0 : focus - selected.countAbove(focus), remaining - 1);
     if (selected.count() > 0) {
+        QStringList kept;
+        allocateLines([&] { kept.reserve(remaining); });
+        int next = 0;
+        for (const RowRange& range : selected.ranges()) {
+            kept.append(model_.items_.sliced(next, range.first - next));
+            next = range.last + 1;
+        }
+        kept.append(model_.items_.sliced(next));
         // One reset: removing rows one by one makes every view and persistent index follow each
-        // step. The reset also empties the selection and the focus.
+        // step (seconds for thousands of scattered rows). The reset also empties the selection
+        // and the focus.
         model_.beginResetModel();
-        model_.items_.removeRanges(selected.ranges());
+        model_.items_ = std::move(kept);
         model_.endResetModel();
+        emit itemsChanged();
     }
-    if (newFocus != ItemIndex())
-        setItemIndex(newFocus);
+    if (newFocus != focusRow())
+        setFocusRow(newFocus);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/TextSource.h"
-#include "playlist/PackedStrings.h"
 #include "playlist/SelectedRows.h"
 
 #include <limits>
@@ -9,7 +7,8 @@
 #include <QItemSelectionModel>
 #include <QStringList>
 
-// The items of the list: full file paths in list order, packed so that a long list stays small.
+// The items of the list: full file paths in list order. Duplicates are allowed; the list is
+// never sorted.
 class PlaylistModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -21,12 +20,13 @@ public:
 
 private:
     friend class Playlist;
-    PackedStrings items_;
+    QStringList items_;
 };
 
-// The list box's data: items, the per-item selection flags and the focus item, with the
+// The list's data: the items, one selection flag per item and the focus row, with the
 // operations and failures the commands rely on. The selection and the focus live in the
-// selection model, which a view shares; the focus item is its current index.
+// selection model, which a view shares; the focus row is its current index. Selecting never
+// moves the focus.
 class Playlist : public QObject {
     Q_OBJECT
 public:
@@ -35,52 +35,46 @@ public:
     PlaylistModel* model() { return &model_; }
     QItemSelectionModel* selectionModel() { return &selection_; }
 
-    int Count() const { return static_cast<int>(model_.items_.size()); }
-    // A copy of every item, built on each call.
-    QStringList Items() const { return itemTexts().toStringList(); }
-    // The items one at a time, without a string object each: text(i, scratch) allocates only
-    // while scratch grows. Valid while the list is neither changed nor destroyed.
-    TextSource itemTexts() const;
-    // Raises EStringListError "List index out of bounds (%d)" outside 0 .. Count() - 1.
-    QString Strings(int index) const;
-    // Raises EOutOfResources "Unable to insert a line" when the list is full.
-    void Add(const QString& item);
+    int count() const { return int(model_.items_.size()); }
+    // Shared, not copied: holding it keeps this state of the list.
+    const QStringList& items() const { return model_.items_; }
+    // Raises ListIndexError "List index out of bounds (%d)" outside 0 .. count() - 1.
+    QString at(int row) const;
     // Appends in order; when the list fills up on the way, the items that fit stay and
-    // EOutOfResources is raised.
-    void AddStrings(const QStringList& items);
-    // Replaces every item; selection and focus go. Items beyond MaxCount() are refused as by
-    // AddStrings(). Each text is read twice: once to size the list, once to copy it.
-    void setItems(const TextSource& items);
-    void setItems(const QStringList& items) { setItems(TextSource::of(items)); }
-    // An index outside the list is ignored.
-    void Delete(int index);
+    // ListFullError "Unable to insert a line" is raised.
+    void append(const QStringList& items);
+    // Replaces every item; the selection and the focus go. Items beyond maxCount() are refused
+    // as by append().
+    void setItems(QStringList items);
     // Removes all items, the selection and the focus.
-    void Clear();
+    void clear();
 
-    // The most items the list takes; lowered only to try a full list.
-    int MaxCount() const { return maxCount_; }
+    // The most items the list takes.
+    int maxCount() const { return maxCount_; }
     void setMaxCount(int maxCount) { maxCount_ = maxCount; }
 
-    int SelCount() const;
-    // Raises EListError "List index out of bounds (%d)" outside the list.
-    bool Selected(int index) const;
-    // -1 applies to every item; any other index outside the list raises EListError.
-    void setSelected(int index, bool selected);
+    int selectedCount() const;
+    // Raises ListIndexError outside the list.
+    bool isSelected(int row) const;
+    // Row -1 applies to every item; any other row outside the list raises ListIndexError.
+    void setSelected(int row, bool selected);
 
-    // The focus item, -1 when there is none. Selecting never moves it.
-    int ItemIndex() const;
-    // An index outside the list leaves no focus item.
-    void setItemIndex(int index);
+    // The focus row, -1 when there is none.
+    int focusRow() const;
+    // A row outside the list leaves no focus.
+    void setFocusRow(int row);
 
-    // Deletes every selected item in one pass; afterwards nothing is selected. The focus stays
-    // on its item, or moves to the item that took its place, or to the last item; with no focus
-    // before, the first item. No focus when the list becomes empty.
-    void DeleteSelected();
+    // Removes every selected item in one pass; afterwards nothing is selected. The focus stays on
+    // its item, or moves to the item that took its place, or to the last item; with no focus
+    // before, to the first item. No focus when the list becomes empty.
+    void removeSelected();
+
+signals:
+    // The items changed: added, removed, replaced or cleared.
+    void itemsChanged();
 
 private:
     const SelectedRows& selectedRows() const;
-    // Appends the leading items that fit, then raises EOutOfResources if any did not.
-    void append(const QStringList& items);
 
     PlaylistModel model_;
     QItemSelectionModel selection_;

@@ -1,6 +1,6 @@
 #include "state/ByteArena.h"
 
-#include "common/HugePages.h"
+#include "state/HugePages.h"
 
 #include <algorithm>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
 #include "state/RegistryFile.h"
 
 #include "common/Exception.h"
-#include "common/HugePages.h"
+#include "state/HugePages.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 
@@ -22,7 +22,7 @@ QString reason(int error) {
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {
-    throw ERegistryException(QStringLiteral("%1 \"%2\": %3").arg(what, path, reason(error)));
+    throw SettingsError(QStringLiteral("%1 \"%2\": %3").arg(what, path, reason(error)));
 }
 
 QByteArray native(const QString& path) {
@@ -188,10 +188,10 @@ RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root
     const QByteArray bytes = RegistryWriter::write(*snapshot.root);
     try {
         writeFile(bytes);
-    } catch (const ERegistryException& error) {
+    } catch (const SettingsError& error) {
         if (snapshot.movedAsideTo.isEmpty())
             throw;
-        throw ERegistryException(error.message() + QStringLiteral(". ") +
+        throw SettingsError(error.message() + QStringLiteral(". ") +
                                  damageMessage(path_, snapshot.damage, snapshot.movedAsideTo));
     }
     snapshot.version = versionAfterWrite(bytes);

@@ -47,7 +47,7 @@ struct RegistryDraft {
 // registry export at all is renamed to "<name>.damaged-<date>-<time>" beside it and taken as
 // empty. Every change is one transaction under a lock on "<name>.lock", written to
 // "<name>.tmp", flushed and renamed over the file, so a reader only ever sees a whole file.
-// Failures throw ERegistryException naming the file and the system's reason.
+// Failures throw SettingsError naming the file and the system's reason.
 class RegistryFile {
 public:
     explicit RegistryFile(QString path,

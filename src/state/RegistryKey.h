@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/HugePages.h"
+#include "state/HugePages.h"
 #include "state/RegistryValue.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ private:
     bool valid_ = true;
 };
 
-// Items kept in insertion order and found by name in constant time, through an open-addressing
+// playlist kept in insertion order and found by name in constant time, through an open-addressing
 // index that keeps each name's hash, so growing never hashes again and a probe compares names
 // only when their hashes agree. Removed items leave a hole until enough have gone, so deleting
 // many values stays linear.

@@ -1,6 +1,6 @@
 #include "state/RegistryWriter.h"
 
-#include "common/HugePages.h"
+#include "state/HugePages.h"
 #include <algorithm>
 #include <cstring>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "state/SettingsStore.h"
 
 #include "common/Exception.h"
-#include "common/HugePages.h"
+#include "state/HugePages.h"
 #include "state/RegistryReader.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
     : file_(filePath, std::move(fileSystem)), root_(std::make_unique<RegistryKey>()) {
     const auto path = sectionPath(keyPath);
     if (!path || path->isEmpty())
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
+        throw SettingsError(QStringLiteral("Failed to create key %1").arg(keyPath));
     keyPath_ = QStringList{currentUser} + *path;
     key_ = &root_->create(keyPath_);
 }
@@ -52,7 +52,7 @@ void SettingsStore::load() {
             adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); },
                                RegistryDraft{basis_, *root_}));
         }
-    } catch (const ERegistryException& error) {
+    } catch (const SettingsError& error) {
         if (problem_.isEmpty())
             problem_ = error.message();
     }
@@ -101,7 +101,7 @@ std::optional<QString> SettingsStore::readString(const QString& section, const Q
     if (!value)
         return std::nullopt;
     if (!value->isString())
-        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name));
     return value->toString();
 }
 
@@ -126,7 +126,7 @@ qsizetype numberAfter(QByteArrayView name, QByteArrayView prefix, qsizetype coun
 }
 } // namespace
 
-TextSource SettingsStore::readNumbered(const QString& section, QStringView prefix,
+QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
                                        qsizetype count) {
     const RegistryKey* key = sectionToRead(section);
     auto values = std::make_shared<std::vector<const RegistryValue*>>(
@@ -145,13 +145,14 @@ TextSource SettingsStore::readNumbered(const QString& section, QStringView prefi
                 wrongType = number;
         });
         if (wrongType >= 0)
-            throw ERegistryException(QStringLiteral("Invalid data type for '%1%2'")
+            throw SettingsError(QStringLiteral("Invalid data type for '%1%2'")
                                          .arg(prefix.toString(), QString::number(wrongType)));
     }
-    return {qsizetype(values->size()), [values](qsizetype i, QString& scratch) {
-                const RegistryValue* value = (*values)[size_t(i)];
-                return value ? value->text(scratch) : QStringView();
-            }};
+    QStringList texts;
+    texts.reserve(qsizetype(values->size()));
+    for (const RegistryValue* value : *values)
+        texts.append(value ? value->toString() : QString());
+    return texts;
 }
 
 qsizetype SettingsStore::valueCount(const QString& section) {
@@ -174,9 +175,9 @@ qsizetype SettingsStore::sectionIndex(const QString& section) {
 void SettingsStore::writeString(const QString& section, const QString& name, QStringView text) {
     const qsizetype index = sectionIndex(section);
     if (index < 0)
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(section));
+        throw SettingsError(QStringLiteral("Failed to create key %1").arg(section));
     if (name.size() > maxValueNameLength || hasBrokenSurrogate(name))
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name));
     std::optional<SharedBytes> utf8 = arena_.keepUtf8(text);
     // Text UTF-8 cannot hold keeps its UTF-16 form.
     RegistryValue value =

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/TextSource.h"
 #include "state/ByteArena.h"
 #include "state/FileSystem.h"
 #include "state/RegistryFile.h"
@@ -21,7 +20,7 @@ public:
     static QString defaultPath();
 
     // Opens keyPath (such as ".\\Tarnwick.ini", each part between backslashes one key) below
-    // HKEY_CURRENT_USER in the file; throws ERegistryException "Failed to create key <keyPath>"
+    // HKEY_CURRENT_USER in the file; throws SettingsError "Failed to create key <keyPath>"
     // for a path the registry refuses. Touches no file.
     SettingsStore(const QString& filePath, const QString& keyPath,
                   std::shared_ptr<FileSystem> fileSystem = std::make_shared<FileSystem>());
@@ -34,17 +33,17 @@ public:
     void load();
 
     // The named value of a section (a subkey path below the key); nothing when the section or
-    // value is missing. Throws ERegistryException "Invalid data type for '<name>'" when the value
+    // value is missing. Throws SettingsError "Invalid data type for '<name>'" when the value
     // is neither REG_SZ nor REG_EXPAND_SZ.
     std::optional<QString> readString(const QString& section, const QString& name);
     // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
     // a missing one as empty text, found in one pass over the section. Throws as readString would
     // for the first of them in that order. The source reads each text when asked; it is valid
     // while the store lives and has neither written nor committed anything since.
-    TextSource readNumbered(const QString& section, QStringView prefix, qsizetype count);
+    QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
     qsizetype valueCount(const QString& section);
-    // Sets a REG_SZ value, creating the section when missing. Throws ERegistryException
+    // Sets a REG_SZ value, creating the section when missing. Throws SettingsError
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
     // for a value name over 16383 characters.
@@ -58,7 +57,7 @@ public:
     void reserve(qsizetype changes);
     // Saves the writes and erases, in their order, onto the file as it is now (keys and values
     // they do not touch stay as they are), then reads on from the result. Throws
-    // ERegistryException naming the file and the system's reason when it cannot; the file then
+    // SettingsError naming the file and the system's reason when it cannot; the file then
     // stays as it was (though a file that is not a registry export may have been moved aside,
     // which the message then says too) and the changes stay pending.
     void commit();

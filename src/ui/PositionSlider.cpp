@@ -15,7 +15,8 @@ constexpr int ThumbRadius = 3;
 PositionSlider::PositionSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&range_, &SliderRange::changed, this, qOverload<>(&QWidget::update));
+    connect(&range_, &SliderRange::rangeChanged, this, qOverload<>(&QWidget::update));
+    connect(&range_, &SliderRange::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize PositionSlider::sizeHint() const {
@@ -31,7 +32,7 @@ int PositionSlider::valueAt(int x) const {
 }
 
 QRect PositionSlider::thumbRect() const {
-    const int left = range_.offsetOf(range_.Value(), trackSpan());
+    const int left = range_.offsetOf(range_.value(), trackSpan());
     return {left, 0, std::min(ThumbWidth, width()), height()};
 }
 
@@ -131,7 +132,7 @@ void PositionSlider::mouseMoveEvent(QMouseEvent* event) {
     // 64-bit: the pointer may be far outside the widget.
     const qint64 left = qint64(x) - grabOffset_;
     range_.setValue(range_.valueAt(int(std::clamp<qint64>(left, 0, trackSpan())), trackSpan()));
-    QToolTip::showText(event->globalPosition().toPoint(), timeText(range_.Value()), this);
+    QToolTip::showText(event->globalPosition().toPoint(), timeText(range_.value()), this);
 }
 
 void PositionSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -165,10 +166,10 @@ void PositionSlider::keyPressEvent(QKeyEvent* event) {
         range_.step(1);
         break;
     case Qt::Key_Home:
-        range_.setValue(range_.MinValue());
+        range_.setValue(range_.minimum());
         break;
     case Qt::Key_End:
-        range_.setValue(range_.MaxValue());
+        range_.setValue(range_.maximum());
         break;
     default:
         QWidget::keyPressEvent(event);

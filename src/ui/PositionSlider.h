@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/SliderRange.h"
+#include "control/SliderRange.h"
 #include <algorithm>
 #include <QBasicTimer>
 #include <QString>

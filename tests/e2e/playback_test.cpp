@@ -64,7 +64,7 @@ const char* nameOf(Picture p) {
 }
 
 QColor faceOf(const QImage& window) {
-    // Inside Panel3, left of the play button.
+    // Inside buttonPanel, left of the play button.
     return window.pixelColor(kPanel3.x() + 3, kPanel3.y() + 60);
 }
 

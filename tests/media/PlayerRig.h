@@ -1,8 +1,8 @@
 #pragma once
 
-#include "playback/AbstractMediaPlayer.h"
-#include "playback/MediaPlayer.h"
-#include "support/FakeMediaPlayer.h"
+#include "media/MediaPlayer.h"
+#include "media/MpvPlayer.h"
+#include "support/FakePlayer.h"
 #include "support/TestClips.h"
 #include "support/TestPrinting.h"
 
@@ -16,7 +16,7 @@
 class PlayerRig {
 public:
     virtual ~PlayerRig() = default;
-    virtual AbstractMediaPlayer& player() = 0;
+    virtual MediaPlayer& player() = 0;
     // A video file of TestClips::kLengthMs that opens.
     virtual QString goodFile() const = 0;
     virtual QString missingFile() const = 0;
@@ -31,7 +31,7 @@ public:
 class FakeRig : public PlayerRig {
 public:
     FakeRig() { fake_.addFile(goodFile(), TestClips::kLengthMs); }
-    AbstractMediaPlayer& player() override { return fake_; }
+    MediaPlayer& player() override { return fake_; }
     QString goodFile() const override { return QStringLiteral("/videos/clip.mpg"); }
     QString missingFile() const override { return QStringLiteral("/videos/gone.mpg"); }
     void pass(int ms) override { fake_.advance(ms); }
@@ -39,7 +39,7 @@ public:
     int tolerance() const override { return 0; }
 
 private:
-    FakeMediaPlayer fake_;
+    FakePlayer fake_;
 };
 
 // Runs the Qt event loop for a while, as the GUI thread would between handlers.
@@ -64,15 +64,15 @@ inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs 
 
 class EngineRig : public PlayerRig {
 public:
-    AbstractMediaPlayer& player() override { return player_; }
+    MediaPlayer& player() override { return player_; }
     QString goodFile() const override { return TestClips::shared().path("video.mpg"); }
     QString missingFile() const override { return TestClips::shared().path("gone.mpg"); }
     void pass(int ms) override { processEventsFor(ms); }
     void runToEnd() override {
-        processEventsUntil([this] { return player_.Mode() != MediaMode::Playing; });
+        processEventsUntil([this] { return player_.state() != PlayerState::Playing; });
     }
     int tolerance() const override { return TestClips::kFrameMs; }
 
 private:
-    MediaPlayer player_{MediaPlayerOptions{"null", "null"}};
+    MpvPlayer player_{MpvPlayerOptions{"null", "null"}};
 };

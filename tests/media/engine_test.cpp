@@ -11,16 +11,16 @@
 
 namespace {
 
-MediaPlayerOptions headless() {
-    return MediaPlayerOptions{"null", "null"};
+MpvPlayerOptions headless() {
+    return MpvPlayerOptions{"null", "null"};
 }
 
-// The message of the EMCIDeviceError that opening the file raises; empty when it opens.
-QString openFailure(MediaPlayer& player, const QString& fileName) {
+// The message of the MediaError that opening the file raises; empty when it opens.
+QString openFailure(MpvPlayer& player, const QString& fileName) {
     player.setFileName(fileName);
     try {
-        player.Open();
-    } catch (const EMCIDeviceError& e) {
+        player.open();
+    } catch (const MediaError& e) {
         return e.message();
     }
     return {};
@@ -33,7 +33,7 @@ QString quoted(const QString& name) {
 class Engine : public ::testing::Test {
 protected:
     const TestClips& clips = TestClips::shared();
-    MediaPlayer player{headless()};
+    MpvPlayer player{headless()};
 };
 
 TEST_F(Engine, EveryContainerOpensWithItsLengthAndSeeksWithinAFrame) {
@@ -43,20 +43,20 @@ TEST_F(Engine, EveryContainerOpensWithItsLengthAndSeeksWithinAFrame) {
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         player.setFileName(clips.path(name));
-        ASSERT_NO_THROW(player.Open());
-        EXPECT_NEAR(player.Length(), TestClips::kLengthMs, frame);
+        ASSERT_NO_THROW(player.open());
+        EXPECT_NEAR(player.length(), TestClips::kLengthMs, frame);
         // Targets between key frames, from stopped and from paused.
         for (bool paused : {false, true}) {
             if (paused) {
-                player.Play();
-                player.Pause();
+                player.play();
+                player.togglePause();
             }
             for (int target : {1450, 530, 1130, 70}) {
                 player.setPosition(target);
-                EXPECT_NEAR(player.Position(), target, frame)
+                EXPECT_NEAR(player.position(), target, frame)
                     << "target " << target << (paused ? " paused" : " stopped");
             }
-            EXPECT_EQ(player.Mode(), paused ? MediaMode::Paused : MediaMode::Stopped);
+            EXPECT_EQ(player.state(), paused ? PlayerState::Paused : PlayerState::Stopped);
         }
     }
 }
@@ -64,20 +64,20 @@ TEST_F(Engine, EveryContainerOpensWithItsLengthAndSeeksWithinAFrame) {
 TEST_F(Engine, AnAudioOnlyFileEndsStoppedAtItsLength) {
     EngineRig rig;
     rig.player().setFileName(clips.path(TestClips::kAudioOnly));
-    rig.player().Open();
-    rig.player().setPosition(rig.player().Length() - 500);
-    rig.player().Play();
+    rig.player().open();
+    rig.player().setPosition(rig.player().length() - 500);
+    rig.player().play();
     rig.runToEnd();
-    EXPECT_EQ(rig.player().Mode(), MediaMode::Stopped);
-    EXPECT_EQ(rig.player().Position(), rig.player().Length());
+    EXPECT_EQ(rig.player().state(), PlayerState::Stopped);
+    EXPECT_EQ(rig.player().position(), rig.player().length());
     // Moved back from the end it stays put until played.
     rig.player().setPosition(500);
     rig.pass(1800);
-    rig.player().Play();
+    rig.player().play();
     rig.pass(300);
-    EXPECT_EQ(rig.player().Mode(), MediaMode::Playing);
-    EXPECT_GT(rig.player().Position(), 500);
-    EXPECT_LT(rig.player().Position(), 1500);
+    EXPECT_EQ(rig.player().state(), PlayerState::Playing);
+    EXPECT_GT(rig.player().position(), 500);
+    EXPECT_LT(rig.player().position(), 1500);
 }
 
 TEST_F(Engine, OpenFailuresSayWhatIsWrongWithTheFile) {
@@ -118,25 +118,25 @@ TEST_F(Engine, OpenFailuresSayWhatIsWrongWithTheFile) {
         SCOPED_TRACE(c.what);
         // A file open before a failed Open is closed all the same.
         player.setFileName(clips.path("video.mpg"));
-        player.Open();
+        player.open();
         EXPECT_EQ(openFailure(player, c.fileName), c.message);
-        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
-        EXPECT_EQ(player.Position(), 0);
+        EXPECT_EQ(player.state(), PlayerState::NotReady);
+        EXPECT_EQ(player.position(), 0);
     }
     // Nothing of the failed opens lingers: a good file opens and plays.
     EXPECT_EQ(openFailure(player, clips.path("video.avi")), QString());
-    player.Play();
-    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    player.play();
+    EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
 TEST_F(Engine, OpenGivesUpWhenTheEngineTakesTooLong) {
-    MediaPlayerOptions impatient = headless();
+    MpvPlayerOptions impatient = headless();
     impatient.openTimeoutMs = 0;
-    MediaPlayer hasty(impatient);
+    MpvPlayer hasty(impatient);
     const QString message = openFailure(hasty, clips.path("video.mpg"));
     EXPECT_EQ(message, QStringLiteral("The file %1 did not open within 0 seconds; gave up")
                            .arg(quoted(clips.path("video.mpg"))));
-    EXPECT_EQ(hasty.Mode(), MediaMode::NotReady);
+    EXPECT_EQ(hasty.state(), PlayerState::NotReady);
 }
 
 // Restores an environment variable when the test is done with it.
@@ -162,7 +162,7 @@ TEST_F(Engine, AVideoOutputThatCannotStartIsNotABrokenFile) {
     // x11 without a display cannot start.
     EnvironmentGuard display("DISPLAY");
     qunsetenv("DISPLAY");
-    MediaPlayer blind(MediaPlayerOptions{"x11", "null"});
+    MpvPlayer blind(MpvPlayerOptions{"x11", "null"});
     blind.setDisplay(1);
     // mpv gives up even on a file with sound when its video output fails.
     for (const char* name : {"video.mpg", TestClips::kVideoWithAudio}) {
@@ -170,11 +170,11 @@ TEST_F(Engine, AVideoOutputThatCannotStartIsNotABrokenFile) {
         EXPECT_EQ(openFailure(blind, video),
                   QStringLiteral("The video output could not start, so %1 cannot be shown")
                       .arg(quoted(video)));
-        EXPECT_EQ(blind.Mode(), MediaMode::NotReady);
+        EXPECT_EQ(blind.state(), PlayerState::NotReady);
     }
     // Sound alone still plays.
     EXPECT_EQ(openFailure(blind, clips.path(TestClips::kAudioOnly)), QString());
-    EXPECT_NEAR(blind.Length(), TestClips::kLengthMs, TestClips::kFrameMs);
+    EXPECT_NEAR(blind.length(), TestClips::kLengthMs, TestClips::kFrameMs);
 }
 
 // Restores the working folder when the test is done with it.
@@ -214,8 +214,8 @@ TEST_F(Engine, EveryNameIsAPlainLocalPath) {
             ASSERT_TRUE(QFile::copy(clips.path("video.mpg"), absolute));
             EXPECT_EQ(openFailure(player, fileName), QString()) << "as " << fileName.toStdString();
             // The clip itself, not whatever a protocol of that name would have given.
-            EXPECT_NEAR(player.Length(), TestClips::kLengthMs, TestClips::kFrameMs);
-            player.Close();
+            EXPECT_NEAR(player.length(), TestClips::kLengthMs, TestClips::kFrameMs);
+            player.close();
             ASSERT_TRUE(QFile::remove(absolute));
             EXPECT_TRUE(openFailure(player, fileName).endsWith("does not exist"))
                 << "as " << fileName.toStdString();

@@ -22,11 +22,11 @@ class PlayerBehaviour : public ::testing::TestWithParam<RigKind> {
 protected:
     void SetUp() override { rig_ = GetParam().make(); }
 
-    AbstractMediaPlayer& player() { return rig_->player(); }
+    MediaPlayer& player() { return rig_->player(); }
 
     void openGoodFile() {
         player().setFileName(rig_->goodFile());
-        player().Open();
+        player().open();
     }
 
     std::unique_ptr<PlayerRig> rig_;
@@ -34,20 +34,20 @@ protected:
 
 enum class Op { Play, Stop, Pause, Resume, WritePosition, ReadLength };
 
-void run(AbstractMediaPlayer& player, Op op) {
+void run(MediaPlayer& player, Op op) {
     switch (op) {
     case Op::Play:
-        return player.Play();
+        return player.play();
     case Op::Stop:
-        return player.Stop();
+        return player.stop();
     case Op::Pause:
-        return player.Pause();
+        return player.togglePause();
     case Op::Resume:
-        return player.Resume();
+        return player.resume();
     case Op::WritePosition:
         return player.setPosition(500);
     case Op::ReadLength:
-        (void)player.Length();
+        (void)player.length();
         return;
     }
 }
@@ -57,15 +57,15 @@ const char* nameOf(Op op) {
     return names[int(op)];
 }
 
-void expectNothingOpen(AbstractMediaPlayer& player) {
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
-    EXPECT_EQ(player.Position(), 0);
-    EXPECT_NO_THROW(player.Close());
+void expectNothingOpen(MediaPlayer& player) {
+    EXPECT_EQ(player.state(), PlayerState::NotReady);
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_NO_THROW(player.close());
     for (Op op : {Op::Play, Op::Stop, Op::Pause, Op::Resume, Op::WritePosition, Op::ReadLength}) {
         try {
             run(player, op);
             ADD_FAILURE() << nameOf(op) << " did not fail with nothing open";
-        } catch (const EMCIDeviceError& e) {
+        } catch (const MediaError& e) {
             EXPECT_EQ(e.message(), "No MCI device open") << nameOf(op);
         }
     }
@@ -77,8 +77,8 @@ TEST_P(PlayerBehaviour, WithNothingOpenReadsAreQuietAndOperationsFail) {
 
 TEST_P(PlayerBehaviour, AfterCloseNothingIsOpen) {
     openGoodFile();
-    player().Play();
-    player().Close();
+    player().play();
+    player().close();
     expectNothingOpen(player());
 }
 
@@ -86,9 +86,9 @@ TEST_P(PlayerBehaviour, FailedOpenClosesTheFileThatWasOpen) {
     openGoodFile();
     player().setFileName(rig_->missingFile());
     try {
-        player().Open();
+        player().open();
         FAIL() << "a missing file opened";
-    } catch (const EMCIDeviceError& e) {
+    } catch (const MediaError& e) {
         EXPECT_TRUE(e.message().contains(rig_->missingFile())) << e.what();
         EXPECT_TRUE(e.message().endsWith("does not exist")) << e.what();
     }
@@ -97,20 +97,20 @@ TEST_P(PlayerBehaviour, FailedOpenClosesTheFileThatWasOpen) {
 
 TEST_P(PlayerBehaviour, OpenStopsAtTheStart) {
     openGoodFile();
-    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
-    EXPECT_EQ(player().Position(), 0);
-    EXPECT_NEAR(player().Length(), TestClips::kLengthMs, rig_->tolerance());
+    EXPECT_EQ(player().state(), PlayerState::Stopped);
+    EXPECT_EQ(player().position(), 0);
+    EXPECT_NEAR(player().length(), TestClips::kLengthMs, rig_->tolerance());
     // Opening again, also while playing, starts over.
-    player().Play();
+    player().play();
     rig_->pass(200);
-    player().Open();
-    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
-    EXPECT_EQ(player().Position(), 0);
+    player().open();
+    EXPECT_EQ(player().state(), PlayerState::Stopped);
+    EXPECT_EQ(player().position(), 0);
 }
 
 struct Step {
     Op op;
-    MediaMode expected;
+    PlayerState expected;
 };
 
 struct Script {
@@ -119,7 +119,7 @@ struct Script {
 };
 
 TEST_P(PlayerBehaviour, ModesFollowTheOperations) {
-    using M = MediaMode;
+    using M = PlayerState;
     const Script scripts[] = {
         {"pause toggles",
          {{Op::Play, M::Playing},
@@ -155,7 +155,7 @@ TEST_P(PlayerBehaviour, ModesFollowTheOperations) {
         openGoodFile();
         for (std::size_t i = 0; i < script.steps.size(); ++i) {
             run(player(), script.steps[i].op);
-            EXPECT_EQ(player().Mode(), script.steps[i].expected)
+            EXPECT_EQ(player().state(), script.steps[i].expected)
                 << "after step " << i + 1 << ", " << nameOf(script.steps[i].op);
         }
     }
@@ -163,49 +163,49 @@ TEST_P(PlayerBehaviour, ModesFollowTheOperations) {
 
 TEST_P(PlayerBehaviour, PositionMovesOnlyWhilePlaying) {
     openGoodFile();
-    player().Play();
+    player().play();
     rig_->pass(300);
-    player().Pause();
-    const int paused = player().Position();
+    player().togglePause();
+    const int paused = player().position();
     EXPECT_GT(paused, 0);
     rig_->pass(200);
-    EXPECT_EQ(player().Position(), paused);
-    player().Resume();
+    EXPECT_EQ(player().position(), paused);
+    player().resume();
     rig_->pass(200);
-    EXPECT_GT(player().Position(), paused);
+    EXPECT_GT(player().position(), paused);
 }
 
 TEST_P(PlayerBehaviour, PositionWritesLandAndAreLimitedToTheFile) {
     openGoodFile();
-    const int length = player().Length();
+    const int length = player().length();
     const struct {
         int target;
         int expected;
     } cases[] = {{1000, 1000}, {120, 120}, {-500, 0}, {length + 5000, length}, {0, 0}};
     for (const auto& c : cases) {
         player().setPosition(c.target);
-        EXPECT_NEAR(player().Position(), c.expected, rig_->tolerance()) << "target " << c.target;
+        EXPECT_NEAR(player().position(), c.expected, rig_->tolerance()) << "target " << c.target;
     }
     // A paused file resumes from the written position.
-    player().Play();
-    player().Pause();
+    player().play();
+    player().togglePause();
     player().setPosition(1000);
-    player().Resume();
-    EXPECT_EQ(player().Mode(), MediaMode::Playing);
-    EXPECT_GE(player().Position(), 1000 - rig_->tolerance());
+    player().resume();
+    EXPECT_EQ(player().state(), PlayerState::Playing);
+    EXPECT_GE(player().position(), 1000 - rig_->tolerance());
 }
 
 TEST_P(PlayerBehaviour, AFileThatEndsIsStoppedAtItsLengthAndPlayStartsItAgain) {
     openGoodFile();
-    const int length = player().Length();
+    const int length = player().length();
     player().setPosition(length - 300);
-    player().Play();
+    player().play();
     rig_->runToEnd();
-    EXPECT_EQ(player().Mode(), MediaMode::Stopped);
-    EXPECT_EQ(player().Position(), length);
-    player().Play();
-    EXPECT_EQ(player().Mode(), MediaMode::Playing);
-    EXPECT_LT(player().Position(), length / 2);
+    EXPECT_EQ(player().state(), PlayerState::Stopped);
+    EXPECT_EQ(player().position(), length);
+    player().play();
+    EXPECT_EQ(player().state(), PlayerState::Playing);
+    EXPECT_LT(player().position(), length / 2);
 }
 
 TEST_P(PlayerBehaviour, WritingTheLengthMovesToTheEndAndPlayRewinds) {
@@ -213,26 +213,26 @@ TEST_P(PlayerBehaviour, WritingTheLengthMovesToTheEndAndPlayRewinds) {
         SCOPED_TRACE(nameOf(before));
         openGoodFile();
         run(player(), before);
-        const int length = player().Length();
+        const int length = player().length();
         player().setPosition(length);
-        EXPECT_EQ(player().Position(), length);
-        EXPECT_EQ(player().Mode(), MediaMode::Stopped);
-        player().Play();
-        EXPECT_LT(player().Position(), length / 2);
-        EXPECT_EQ(player().Mode(), MediaMode::Playing);
+        EXPECT_EQ(player().position(), length);
+        EXPECT_EQ(player().state(), PlayerState::Stopped);
+        player().play();
+        EXPECT_LT(player().position(), length / 2);
+        EXPECT_EQ(player().state(), PlayerState::Playing);
     }
 }
 
 TEST_P(PlayerBehaviour, ResumeAtTheEndPlaysFromTheStart) {
     openGoodFile();
-    player().Play();
-    player().Pause();
-    const int length = player().Length();
+    player().play();
+    player().togglePause();
+    const int length = player().length();
     player().setPosition(length);
-    EXPECT_EQ(player().Mode(), MediaMode::Paused);
-    player().Pause();
-    EXPECT_EQ(player().Mode(), MediaMode::Playing);
-    EXPECT_LT(player().Position(), length / 2);
+    EXPECT_EQ(player().state(), PlayerState::Paused);
+    player().togglePause();
+    EXPECT_EQ(player().state(), PlayerState::Playing);
+    EXPECT_LT(player().position(), length / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

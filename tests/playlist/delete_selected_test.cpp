@@ -12,8 +12,8 @@ namespace {
 // delete the first selected item found.
 QStringList deleteNaively(Playlist& list) {
     std::vector<std::pair<QString, bool>> items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.emplace_back(list.Strings(i), list.selectionModel()->isRowSelected(i));
+    for (int i = 0; i < list.count(); ++i)
+        items.emplace_back(list.at(i), list.selectionModel()->isRowSelected(i));
     int selected = 0;
     for (const auto& item : items)
         selected += item.second;
@@ -39,9 +39,9 @@ QStringList paths(int count) {
 }
 
 void expectNothingSelected(const Playlist& list) {
-    EXPECT_EQ(list.SelCount(), 0);
-    for (int i = 0; i < list.Count(); ++i)
-        EXPECT_FALSE(list.Selected(i)) << i;
+    EXPECT_EQ(list.selectedCount(), 0);
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_FALSE(list.isSelected(i)) << i;
 }
 
 struct DeleteCase {
@@ -61,21 +61,21 @@ class DeleteSelected : public testing::TestWithParam<DeleteCase> {};
 TEST_P(DeleteSelected, MatchesTheNaiveDeletionAndPlacesTheFocus) {
     const DeleteCase& c = GetParam();
     Playlist list;
-    list.AddStrings(paths(c.count));
+    list.append(paths(c.count));
     for (int row : c.selected)
         list.setSelected(row, true);
-    list.setItemIndex(c.focus);
-    const QString focusText = c.focus >= 0 ? list.Strings(c.focus) : QString();
+    list.setFocusRow(c.focus);
+    const QString focusText = c.focus >= 0 ? list.at(c.focus) : QString();
     const bool focusSurvives = c.focus >= 0 && std::find(c.selected.begin(), c.selected.end(),
                                                          c.focus) == c.selected.end();
     const QStringList expected = deleteNaively(list);
 
-    list.DeleteSelected();
+    list.removeSelected();
 
-    EXPECT_EQ(list.Items(), expected);
-    EXPECT_EQ(list.ItemIndex(), c.expectedFocus);
+    EXPECT_EQ(list.items(), expected);
+    EXPECT_EQ(list.focusRow(), c.expectedFocus);
     if (focusSurvives) {
-        EXPECT_EQ(list.Strings(list.ItemIndex()), focusText);
+        EXPECT_EQ(list.at(list.focusRow()), focusText);
     }
     expectNothingSelected(list);
 }
@@ -122,26 +122,26 @@ TEST(DeleteSelectedRandom, MatchesTheNaiveDeletion) {
                               flags[random() % 3]);
         }
         const int focus = std::uniform_int_distribution(-1, count - 1)(random);
-        list.setItemIndex(focus);
+        list.setFocusRow(focus);
 
         int selectedAbove = 0;
         int selectedCount = 0;
         for (int i = 0; i < count; ++i) {
             const bool selected = selection->isRowSelected(i);
-            EXPECT_EQ(list.Selected(i), selected) << "round " << round << " row " << i;
+            EXPECT_EQ(list.isSelected(i), selected) << "round " << round << " row " << i;
             selectedCount += selected;
             selectedAbove += selected && i < focus;
         }
-        ASSERT_EQ(list.SelCount(), selectedCount) << "round " << round;
+        ASSERT_EQ(list.selectedCount(), selectedCount) << "round " << round;
         const QStringList expected = deleteNaively(list);
         const int remaining = count - selectedCount;
         const int expectedFocus =
             remaining == 0 ? -1 : std::min(std::max(focus, 0) - selectedAbove, remaining - 1);
 
-        list.DeleteSelected();
+        list.removeSelected();
 
-        ASSERT_EQ(list.Items(), expected) << "round " << round;
-        ASSERT_EQ(list.ItemIndex(), expectedFocus) << "round " << round;
+        ASSERT_EQ(list.items(), expected) << "round " << round;
+        ASSERT_EQ(list.focusRow(), expectedFocus) << "round " << round;
         expectNothingSelected(list);
     }
 }
@@ -155,11 +155,11 @@ TEST(DeleteSelectedLarge, RemovesScatteredItemsFromALongList) {
         if (random() % 3 == 0)
             scattered.select(list.model()->index(i), list.model()->index(i));
     list.selectionModel()->select(scattered, QItemSelectionModel::Select);
-    list.setItemIndex(4999);
+    list.setFocusRow(4999);
     const QStringList expected = deleteNaively(list);
-    list.DeleteSelected();
-    EXPECT_EQ(list.Items(), expected);
-    EXPECT_EQ(list.ItemIndex(), list.Count() - 1);
+    list.removeSelected();
+    EXPECT_EQ(list.items(), expected);
+    EXPECT_EQ(list.focusRow(), list.count() - 1);
 }
 
 } // namespace

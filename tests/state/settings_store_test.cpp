@@ -21,11 +21,11 @@ const QString form = QStringLiteral("TForm1");
 const QString list = QStringLiteral("TForm1.ListBox1_Items");
 const QByteArray exportHeader = "Windows Registry Editor Version 5.00\n\n";
 
-// The message of the ERegistryException call() throws, or a note that it threw none.
+// The message of the SettingsError call() throws, or a note that it threw none.
 QString registryError(const std::function<void()>& call) {
     try {
         call();
-    } catch (const ERegistryException& error) {
+    } catch (const SettingsError& error) {
         return error.message();
     }
     return QStringLiteral("<no ERegistryException>");
@@ -516,7 +516,7 @@ TEST_F(SettingsStoreTest, ReadsAfterWritesSeeTheFileWithTheChangesMadeSoFar) {
     SettingsStore reread(path(), settingsKey);
     EXPECT_EQ(reread.readString(form, "Flags"), "0");
     EXPECT_EQ(reread.readString(form, "ShowCmd"), "3");
-    EXPECT_EQ(reread.readNumbered(list, u"Item", 3).toStringList(), QStringList({"new", "", ""}));
+    EXPECT_EQ(reread.readNumbered(list, u"Item", 3), QStringList({"new", "", ""}));
 }
 
 TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
@@ -532,14 +532,14 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
                                       "\"Item99999999999999999999\"=\"too long a number\"\n"
                                       "\"Count\"=\"5\"\n\n");
     SettingsStore store(path(), settingsKey);
-    const QStringList texts = store.readNumbered("L", u"Item", 5).toStringList();
+    const QStringList texts = store.readNumbered("L", u"Item", 5);
     ASSERT_EQ(texts.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(texts[i], store.readString("L", QStringLiteral("Item%1").arg(i)).value_or(""))
             << i;
     EXPECT_EQ(texts, QStringList({"zero", "one, any case", "", "", "four"}));
-    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2).toStringList(), QStringList({"", ""}));
-    EXPECT_EQ(store.readNumbered("L", u"Item", 0).toStringList(), QStringList());
+    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2), QStringList({"", ""}));
+    EXPECT_EQ(store.readNumbered("L", u"Item", 0), QStringList());
 }
 
 TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
@@ -556,7 +556,7 @@ TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
     }
     SettingsStore store(path(), settingsKey);
     EXPECT_EQ(store.valueCount(list), texts.size());
-    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()).toStringList(), texts);
+    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()), texts);
 }
 
 TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/AbstractMediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include <ostream>
 #include <QString>
 
@@ -9,7 +9,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-inline void PrintTo(MediaMode mode, std::ostream* os) {
+inline void PrintTo(PlayerState mode, std::ostream* os) {
     static const char* const names[] = {"NotReady", "Stopped", "Playing", "Recording",
                                         "Seeking",  "Paused",  "Open"};
     const int index = int(mode);

@@ -1,5 +1,5 @@
 // Video drawn into a native child window, checked on the screen of an Xvfb.
-#include "playback/MediaPlayer.h"
+#include "media/MpvPlayer.h"
 #include "support/TestClips.h"
 
 #include <fcntl.h>
@@ -96,13 +96,13 @@ protected:
     void open(const char* clip, quintptr display) {
         player.setDisplay(display);
         player.setFileName(TestClips::shared().path(clip));
-        player.Open();
+        player.open();
     }
 
     QWidget window;
     QWidget panel{&window};
     // Destroyed before the panel it draws into.
-    MediaPlayer player{MediaPlayerOptions{QString(), "null"}};
+    MpvPlayer player{MpvPlayerOptions{QString(), "null"}};
 };
 
 TEST_F(VideoPanel, VideoIsDrawnInsideThePanel) {
@@ -112,7 +112,7 @@ TEST_F(VideoPanel, VideoIsDrawnInsideThePanel) {
     const QImage shot = grabScreen();
     EXPECT_FALSE(isRed(shot.pixel(besideThePanel())));
     // Closing takes the picture away again.
-    player.Close();
+    player.close();
     EXPECT_TRUE(screenShows([this](const QImage& s) { return isGreen(s.pixel(panelCentre())); }));
 }
 
@@ -127,9 +127,9 @@ TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
     struct stat before {};
     ASSERT_EQ(::fstat(0, &before), 0);
     open(TestClips::kRed, panel.winId());
-    player.Play();
+    player.play();
     EXPECT_TRUE(screenShows([this](const QImage& s) { return isRed(s.pixel(panelCentre())); }));
-    player.Close();
+    player.close();
     struct stat after {};
     ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
     EXPECT_EQ(after.st_dev, before.st_dev);
@@ -141,36 +141,36 @@ TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
 // window inside the destroyed one, an X error that ends the program.
 TEST_F(VideoPanel, TakingTheDisplayAwayLetsGoOfTheWindowAtOnce) {
     open(TestClips::kRed, panel.winId());
-    player.Play();
+    player.play();
     ASSERT_TRUE(screenShows([this](const QImage& s) { return isRed(s.pixel(panelCentre())); }));
     // mpv draws into a window of its own inside the panel.
     ASSERT_GT(childWindows(panel.winId()), 0);
     player.setDisplay(0);
     EXPECT_EQ(childWindows(panel.winId()), 0);
-    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
     window.close();
-    player.Close();
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    player.close();
+    EXPECT_EQ(player.state(), PlayerState::NotReady);
 }
 
 TEST_F(VideoPanel, SoundAloneLeavesThePanelAlone) {
     open(TestClips::kAudioOnly, panel.winId());
-    player.Play();
+    player.play();
     QThread::msleep(500);
     QCoreApplication::processEvents();
     const QImage shot = grabScreen();
     EXPECT_TRUE(isGreen(shot.pixel(panelCentre())));
-    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
 TEST_F(VideoPanel, WithoutADisplayVideoGoesNowhere) {
     open(TestClips::kRed, 0);
-    player.Play();
+    player.play();
     QThread::msleep(500);
     QCoreApplication::processEvents();
     // No window of mpv's own anywhere on the screen.
     EXPECT_EQ(countRed(grabScreen()), 0);
-    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "control/Controller.h"
+
+#include "common/Exception.h"
+#include "control/ControlView.h"
+#include "control/SliderRange.h"
+#include "media/MediaPlayer.h"
+
+#include <utility>
+
+Controller::Controller(Playlist& playlist, MediaPlayer& player, SliderRange& slider,
+                       ControlView& view, QObject* parent)
+    : QObject(parent),
+      state_{playlist, player, slider, view, options_, positionTimer_},
+      playback_(state_), editing_(state_, playback_), tracker_(state_, playback_) {
+    positionTimer_.setInterval(100);
+    connect(&positionTimer_, &QTimer::timeout, this, &Controller::tick);
+    // Every change of the value seeks, the load steps' reset to 0 included; only the tick's own
+    // writes are kept from it.
+    connect(&slider, &SliderRange::valueChanged, this, &Controller::seek);
+    positionTimer_.start();
+}
+
+Controller::~Controller() = default;
+
+bool Controller::guarded(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const Exception& e) {
+        state_.view.showError(e.message());
+    } catch (const std::exception& e) {
+        state_.view.showError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool Controller::run(const std::function<void()>& command) {
+    openPendingItem();
+    return guarded(command);
+}
+
+void Controller::tick() {
+    guarded([this] { tracker_.tick(); });
+}
+
+void Controller::seek() {
+    openPendingItem();
+    tracker_.seek();
+}
+
+void Controller::restoreCurrentItem() {
+    openPending_ = playback_.restoreCurrentItem();
+}
+
+void Controller::openPendingItem() {
+    if (std::exchange(openPending_, false))
+        guarded([this] { playback_.openRestoredItem(); });
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "control/EditingCommands.h"
+#include "control/PlaybackCommands.h"
+#include "control/PlaybackOptions.h"
+#include "control/PlaybackState.h"
+#include "control/PositionTracker.h"
+
+#include <functional>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class ControlView;
+class MediaPlayer;
+class Playlist;
+class SliderRange;
+
+// The commands over the list, the player and the slider, the position timer with auto-advance,
+// the current index and the two options. The window, and any other way in (the desktop's media
+// controls, a second launch), reach the commands through run().
+//
+// Threads: every member runs on the GUI thread. The commands throw on failure (an Exception,
+// with the message the user reads); run() shows it in the view's error box.
+class Controller : public QObject {
+    Q_OBJECT
+public:
+    // The list, the player, the range and the view stay their owners' and must outlive this.
+    Controller(Playlist& playlist, MediaPlayer& player, SliderRange& slider, ControlView& view,
+               QObject* parent = nullptr);
+    ~Controller() override;
+
+    // The one way in for a user's command: the restored current item is opened first, so no
+    // command finds the restore half done; a failure leaving the command goes to the error box
+    // and the program goes on. Returns whether the command completed.
+    bool run(const std::function<void()>& command);
+    // The error box around a step that is not a user's command (the tick, the restore).
+    bool guarded(const std::function<void()>& step);
+
+    // The commands; call them through run().
+    void addFiles(const QStringList& files) { editing_.addFiles(files); }
+    void clearList() { editing_.clearList(); }
+    void deleteSelected() { editing_.deleteSelected(); }
+    void play() { playback_.play(); }
+    void pause() { playback_.pause(); }
+    void togglePlayback() { playback_.togglePlayback(); }
+    void activateItem() { playback_.activateItem(); }
+
+    // The restore's part, before the window shows: fixes the current index, selects its item
+    // and names its file. Its open waits for openPendingItem(), once the window is on screen.
+    void restoreCurrentItem();
+    // Opens the restored current item if that is still to be done; run() does it first.
+    void openPendingItem();
+    bool hasPendingOpen() const { return openPending_; }
+    // A close drops an open still to come; the restore has named the file, so what is saved is
+    // the same either way.
+    void dropPendingOpen() { openPending_ = false; }
+
+    int currentIndex() const { return state_.currentIndex; }
+    void setCurrentIndex(int index) { state_.currentIndex = index; }
+    bool isListPlaying() const { return state_.listPlaying; }
+    PlaybackOptions& options() { return options_; }
+    const PlaybackOptions& options() const { return options_; }
+    // 100 ms, running from the start; the tick runs on it.
+    QTimer& positionTimer() { return positionTimer_; }
+    PositionTracker& tracker() { return tracker_; }
+
+    // One tick of the position timer, error box included.
+    void tick();
+
+private:
+    void seek();
+
+    PlaybackOptions options_;
+    QTimer positionTimer_;
+    PlaybackState state_;
+    PlaybackCommands playback_;
+    EditingCommands editing_;
+    PositionTracker tracker_;
+    bool openPending_ = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+struct PlaybackState;
+
+// The play, pause and activate commands, and the load steps every loading command runs.
+class PlaybackCommands {
+public:
+    explicit PlaybackCommands(PlaybackState& state) : s_(state) {}
+
+    // Plays the focus item, or resumes it when paused, and turns list playback on.
+    void play();
+    // Pauses (or resumes) the open file and turns list playback off.
+    void pause();
+    // Pauses during list playback, plays otherwise: what the button in front does.
+    void togglePlayback();
+    // Makes the focus item the current one and plays it (a double click on the list).
+    void activateItem();
+    // At start, before the window shows: fixes the current index, selects its item and names it
+    // as the player's file. Returns whether there is an item to open.
+    bool restoreCurrentItem();
+    // The rest of the restore, once the window is on screen: opens that file without playing.
+    void openRestoredItem();
+    // The load steps: opens the item, stopped at its start, and sets the slider to its length.
+    void load(const QString& item);
+
+private:
+    PlaybackState& s_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The modes a media player reports, numbered as the commands and the saved state expect.
+enum class PlayerState : int {
+    NotReady = 0, // no file open
+    Stopped = 1,
+    Playing = 2,
+    Recording = 3,
+    Seeking = 4,
+    Paused = 5,
+    Open = 6,
+};
+
+// What the commands need of a media player: one file open at a time, positions and lengths in
+// milliseconds. Every operation runs on the GUI thread. Operations that need an open file raise
+// MediaError("No MCI device open") when none is; every other failure is an MediaError
+// too. Play and Resume return at once; every other operation returns when the engine is done.
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+
+    // The path to open next (or opened last). Setting it only records it.
+    const QString& fileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+    // The native window that receives video, 0 for none. A window is taken up by the next Open;
+    // 0 lets go of the window at once, so that its owner may destroy it.
+    virtual quintptr display() const = 0;
+    virtual void setDisplay(quintptr windowId) = 0;
+
+    // Closes a file still open, then opens FileName, stopped at its start. Never plays.
+    virtual void open() = 0;
+    // Does nothing when no file is open.
+    virtual void close() = 0;
+    // Plays from the current position to the end; at the end it first rewinds to the start.
+    virtual void play() = 0;
+    // Stops playback; the file stays open.
+    virtual void stop() = 0;
+    // A toggle: pauses when playing, resumes when paused, else nothing.
+    virtual void togglePause() = 0;
+    // Continues a paused file; plays (rewind rule included) when it cannot.
+    virtual void resume() = 0;
+
+    // 0 when no file is open; never raises.
+    virtual int position() const = 0;
+    // Moves to the position and waits; does not start playback.
+    virtual void setPosition(int ms) = 0;
+    virtual int length() const = 0;
+    // Never raises.
+    virtual PlayerState state() const = 0;
+
+private:
+    QString fileName_;
+};

@@ -1,0 +1,434 @@
+#include "media/MpvPlayer.h"
+
+#include "common/Exception.h"
+#include "media/LocalMediaFile.h"
+#include "media/MpvNames.h"
+
+#include <cmath>
+#include <limits>
+#include <mpv/client.h>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+
+namespace {
+
+// Engine waits other than Open: a seek or a close that takes longer means the engine is stuck.
+constexpr int kWaitTimeoutMs = 5000;
+
+[[noreturn]] void notOpen() {
+    throw MediaError(QStringLiteral("No MCI device open"));
+}
+
+int msFromSeconds(double seconds) {
+    const double ms = std::round(seconds * 1000.0);
+    if (!(ms > 0))
+        return 0;
+    if (ms >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(ms);
+}
+
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+void setOption(mpv_handle* h, const char* name, const char* value) {
+    const int rc = mpv_set_option_string(h, name, value);
+    if (rc < 0)
+        throw MediaError(QStringLiteral("The media engine refused %1=%2: %3")
+                                  .arg(QString::fromUtf8(name), QString::fromUtf8(value),
+                                       QString::fromUtf8(mpv_error_string(rc))));
+}
+
+} // namespace
+
+void MpvPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
+    mpv_terminate_destroy(handle);
+}
+
+MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
+    : QObject(parent), options_(options) {
+    mpv_.reset(mpv_create());
+    if (!mpv_)
+        throw MediaError(
+            QStringLiteral("The media engine could not start (is LC_NUMERIC other than \"C\"?)"));
+    namespace n = mpvname;
+    mpv_handle* h = mpv_.get();
+    for (const char* name :
+         {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
+          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
+        setOption(h, name, n::No);
+    // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
+    // already rewound. The end is read from eof-reached instead.
+    for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
+        setOption(h, name, n::Yes);
+    setOption(h, n::GpuApi, n::OpenGl);
+    appliedVideoOutput_ = options_.videoOutput.toUtf8();
+    if (!appliedVideoOutput_.isEmpty())
+        setOption(h, n::VideoOutput, appliedVideoOutput_.constData());
+    if (!options_.audioOutput.isEmpty())
+        setOption(h, n::AudioOutput, options_.audioOutput.toUtf8().constData());
+    if (const int rc = mpv_initialize(h); rc < 0)
+        throw MediaError(QStringLiteral("The media engine could not start: %1")
+                                  .arg(QString::fromUtf8(mpv_error_string(rc))));
+    mpv_request_log_messages(h, n::LogLevel);
+    mpv_set_wakeup_callback(h, &MpvPlayer::onWakeup, this);
+}
+
+MpvPlayer::~MpvPlayer() {
+    // No callback may run once this object is gone; mpv holds its lock while calling one.
+    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+void MpvPlayer::onWakeup(void* self) {
+    auto* player = static_cast<MpvPlayer*>(self);
+    // One queued drain at a time is enough: it takes every event there is.
+    if (!player->pumpQueued_.exchange(true))
+        QMetaObject::invokeMethod(
+            player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents() {
+    pumpQueued_ = false;
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            return;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* data = static_cast<const mpv_event_start_file*>(event.data);
+        load_.started = data->playlist_entry_id == load_.id;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        // FILE_LOADED names no entry: it belongs to the one started last.
+        if (load_.started)
+            load_.loaded = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        ++restarts_;
+        if (load_.loaded)
+            load_.restarted = true;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* data = static_cast<const mpv_event_end_file*>(event.data);
+        if (data->playlist_entry_id == load_.id) {
+            load_.ended = true;
+            load_.endReason = data->reason;
+            load_.endError = data->error;
+        }
+        if (data->playlist_entry_id == entryId_)
+            entryEnded_ = true;
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE:
+        if (load_.id >= 0 && !load_.restarted) {
+            const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+            load_.log << QString::fromUtf8(msg->text).trimmed();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool MpvPlayer::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    for (;;) {
+        if (done())
+            return true;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        handleEvent(*mpv_wait_event(mpv_.get(), double(left) / 1000.0));
+    }
+}
+
+// --- opening and closing --------------------------------------------------------------------
+
+void MpvPlayer::requireOpen() const {
+    if (!open_)
+        notOpen();
+}
+
+void MpvPlayer::applyOutputs() {
+    mpv_handle* h = mpv_.get();
+    // Without a window mpv would open one of its own: video then goes nowhere instead.
+    QByteArray videoOutput = options_.videoOutput.toUtf8();
+    if (display_ == 0)
+        videoOutput = mpvname::NullOutput;
+    else if (videoOutput.isEmpty())
+        videoOutput = mpvname::EmbeddableVideoOutputs;
+    if (videoOutput != appliedVideoOutput_) {
+        mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
+        appliedVideoOutput_ = videoOutput;
+    }
+    if (display_ != 0 && qint64(display_) != appliedWindow_) {
+        qint64 window = qint64(display_);
+        mpv_set_property(h, mpvname::WindowId, MPV_FORMAT_INT64, &window);
+        appliedWindow_ = window;
+    }
+}
+
+void MpvPlayer::setDisplay(quintptr windowId) {
+    display_ = windowId;
+    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
+    // it next. Changing the output replaces mpv's video output before the call returns.
+    if (windowId == 0 && appliedVideoOutput_ != mpvname::NullOutput) {
+        mpv_set_property_string(mpv_.get(), mpvname::VideoOutput, mpvname::NullOutput);
+        appliedVideoOutput_ = mpvname::NullOutput;
+    }
+}
+
+void MpvPlayer::open() {
+    close();
+    const QString name = fileName();
+    const QString quoted = quotedName(name);
+    const LocalMediaFile file(name);
+    if (const QString problem = file.problem(); !problem.isEmpty())
+        throw MediaError(problem);
+
+    applyOutputs();
+    // pause carries over from the last file.
+    setPaused(true);
+    drainEvents();
+    load_ = Load{};
+    const QByteArray engineName = file.engineName();
+    const char* args[] = {mpvname::LoadFile, engineName.constData(), mpvname::LoadReplace, nullptr};
+    mpv_node result{};
+    if (const int rc = mpv_command_ret(mpv_.get(), args, &result); rc < 0)
+        throw MediaError(QStringLiteral("The file %1 cannot be opened: %2")
+                                  .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            const mpv_node& value = result.u.list->values[i];
+            if (qstrcmp(result.u.list->keys[i], mpvname::PlaylistEntryId) == 0 &&
+                value.format == MPV_FORMAT_INT64)
+                load_.id = value.u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+
+    const bool answered =
+        waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
+    if (!answered || load_.ended) {
+        // mpv hands out log messages only once its event queue is empty: those that explain the
+        // end are still waiting behind it.
+        drainEvents();
+        const QString message =
+            answered ? loadFailure(quoted)
+                     : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
+                           .arg(quoted)
+                           .arg(options_.openTimeoutMs / 1000.0);
+        abandonLoad();
+        throw MediaError(message);
+    }
+    open_ = true;
+    entryId_ = load_.id;
+    entryEnded_ = false;
+    heldPosition_.reset();
+    openedName_ = name;
+    mode_ = PlayerState::Stopped;
+    load_ = Load{};
+}
+
+QString MpvPlayer::loadFailure(const QString& quoted) const {
+    if (load_.endReason == MPV_END_FILE_REASON_REDIRECT)
+        return QStringLiteral("The file %1 is a playlist, not a media file").arg(quoted);
+    // The file may be fine: what is missing is a way to show or sound it. mpv ends even a file
+    // with sound when the video output fails, with a generic error.
+    const QString log = load_.log.join(QLatin1Char('\n'));
+    if (log.contains(QLatin1String(mpvname::LogVideoOutputFailed)) ||
+        log.contains(QLatin1String(mpvname::LogVideoChainFailed)))
+        return QStringLiteral("The video output could not start, so %1 cannot be shown")
+            .arg(quoted);
+    if (log.contains(QLatin1String(mpvname::LogAudioOutputFailed)))
+        return QStringLiteral("The audio output could not start, so %1 cannot be played")
+            .arg(quoted);
+    switch (load_.endError) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("The file %1 cannot be played: Unrecognized file format").arg(quoted);
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("The file %1 has no sound or picture that can be played").arg(quoted);
+    default: {
+        // The file may have changed since it was checked.
+        if (const QString problem = LocalMediaFile(fileName()).problem(); !problem.isEmpty())
+            return problem;
+        QString reason = QString::fromUtf8(mpv_error_string(load_.endError));
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        return QStringLiteral("The file %1 cannot be played: %2").arg(quoted, reason);
+    }
+    }
+}
+
+void MpvPlayer::abandonLoad() {
+    // stop also drops whatever a playlist would have queued after it. A load stopped before it
+    // started never ends: mpv is then idle at once.
+    const char* args[] = {mpvname::Stop, nullptr};
+    mpv_command(mpv_.get(), args);
+    waitUntil(
+        [this] {
+            int idle = 0;
+            return load_.ended || (mpv_get_property(mpv_.get(), mpvname::IdleActive,
+                                                    MPV_FORMAT_FLAG, &idle) >= 0 &&
+                                   idle);
+        },
+        kWaitTimeoutMs);
+    load_ = Load{};
+}
+
+void MpvPlayer::close() {
+    if (!open_)
+        return;
+    open_ = false;
+    mode_ = PlayerState::NotReady;
+    const char* args[] = {mpvname::Stop, nullptr};
+    // Closing is done when mpv has let go of the file; a refusal is not the user's problem.
+    if (mpv_command(mpv_.get(), args) >= 0)
+        waitUntil([this] { return entryEnded_; }, kWaitTimeoutMs);
+    // The video output, and with it mpv's window inside the display window, goes only as mpv
+    // turns idle, a moment after the end: the display window may be destroyed once this returns.
+    const QDeadlineTimer deadline(kWaitTimeoutMs);
+    while (hasVideoOutput() && !deadline.hasExpired())
+        waitUntil([] { return false; }, 5);
+    entryId_ = -1;
+    entryEnded_ = false;
+}
+
+bool MpvPlayer::hasVideoOutput() const {
+    char* name = mpv_get_property_string(mpv_.get(), mpvname::CurrentVideoOutput);
+    const bool has = name != nullptr;
+    mpv_free(name);
+    return has;
+}
+
+// --- playing --------------------------------------------------------------------------------
+
+void MpvPlayer::setPaused(bool paused) {
+    if (!paused)
+        heldPosition_.reset();
+    int flag = paused ? 1 : 0;
+    mpv_set_property(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
+}
+
+bool MpvPlayer::atEnd() const {
+    int flag = 0;
+    return mpv_get_property(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
+           flag != 0;
+}
+
+void MpvPlayer::play() {
+    requireOpen();
+    if (position() == lengthOrZero()) {
+        try {
+            seekTo(0);
+        } catch (const MediaError&) {
+            // Play does not report refusals; it plays from wherever mpv is.
+        }
+    }
+    setPaused(false);
+    mode_ = PlayerState::Playing;
+}
+
+void MpvPlayer::stop() {
+    requireOpen();
+    setPaused(true);
+    mode_ = PlayerState::Stopped;
+}
+
+void MpvPlayer::togglePause() {
+    requireOpen();
+    const PlayerState mode = state();
+    if (mode == PlayerState::Playing) {
+        setPaused(true);
+        mode_ = PlayerState::Paused;
+    } else if (mode == PlayerState::Paused) {
+        resume();
+    }
+}
+
+void MpvPlayer::resume() {
+    requireOpen();
+    // At the end there is nothing to continue: play from the start instead.
+    if (mode_ == PlayerState::Paused && position() < lengthOrZero()) {
+        setPaused(false);
+        mode_ = PlayerState::Playing;
+        return;
+    }
+    play();
+}
+
+// --- position -------------------------------------------------------------------------------
+
+int MpvPlayer::lengthOrZero() const {
+    double seconds = 0;
+    if (mpv_get_property(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return 0;
+    return msFromSeconds(seconds);
+}
+
+int MpvPlayer::length() const {
+    requireOpen();
+    return lengthOrZero();
+}
+
+int MpvPlayer::position() const {
+    if (!open_)
+        return 0;
+    if (heldPosition_)
+        return *heldPosition_;
+    const int length = lengthOrZero();
+    // mpv stops on the last frame, short of the duration: the end is the length.
+    if (atEnd())
+        return length;
+    double seconds = 0;
+    if (mpv_get_property(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return 0;
+    return std::min(msFromSeconds(seconds), length);
+}
+
+void MpvPlayer::seekTo(int ms) {
+    heldPosition_.reset();
+    drainEvents();
+    const quint64 before = restarts_;
+    const QByteArray seconds = QByteArray::number(double(ms) / 1000.0, 'f', 3);
+    const char* args[] = {mpvname::Seek, seconds.constData(), mpvname::SeekAbsoluteExact, nullptr};
+    if (const int rc = mpv_command(mpv_.get(), args); rc < 0)
+        throw MediaError(
+            QStringLiteral("Cannot move to %1 ms in %2: %3")
+                .arg(ms)
+                .arg(quotedName(openedName_), QString::fromUtf8(mpv_error_string(rc))));
+    if (!waitUntil([&] { return restarts_ != before || entryEnded_; }, kWaitTimeoutMs))
+        throw MediaError(QStringLiteral("Moving to %1 ms in %2 took too long")
+                                  .arg(ms)
+                                  .arg(quotedName(openedName_)));
+    // Until playback goes on, the position is where it was put. mpv's own may differ: a seek to
+    // the length shows the last frame, short of it and not at eof; and an audio position
+    // counts back what the audio output holds.
+    heldPosition_ = ms;
+}
+
+void MpvPlayer::setPosition(int ms) {
+    requireOpen();
+    // Also when stopped: at the end of a file mpv is not paused, and a seek would play on.
+    setPaused(true);
+    if (mode_ != PlayerState::Paused)
+        mode_ = PlayerState::Stopped;
+    seekTo(std::clamp(ms, 0, lengthOrZero()));
+}
+
+PlayerState MpvPlayer::state() const {
+    if (!open_)
+        return PlayerState::NotReady;
+    if (mode_ == PlayerState::Playing && (entryEnded_ || atEnd()))
+        mode_ = PlayerState::Stopped;
+    return mode_;
+}

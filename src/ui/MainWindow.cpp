@@ -1,0 +1,271 @@
+#include "ui/MainWindow.h"
+
+#include "control/Controller.h"
+#include "control/SliderRange.h"
+#include "media/MediaPlayer.h"
+#include "state/SettingsStore.h"
+#include "ui/DockLayout.h"
+#include "ui/Glyphs.h"
+#include "ui/OpenDialog.h"
+#include "ui/Panels.h"
+#include "ui/PlaylistView.h"
+#include "ui/PositionSlider.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, Glyph glyph,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(glyphIcon(glyph), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIconSize({16, 16});
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
+    : QWidget(parent), player_(std::move(player)), openDialog_(std::make_unique<OpenDialog>()),
+      title_(applicationTitle(QCoreApplication::applicationFilePath())),
+      presentError_(messageBoxPresenter(this)), placement_(*this),
+      stateStorage_(SettingsStore::defaultPath()) {
+    setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
+    // The designed face, else one with the same metrics, so every caption fits its control.
+    QFont designed;
+    designed.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial")});
+    designed.setPixelSize(11);
+    setFont(designed);
+    // The designed file name; every open sets its own first, so it is never opened as such.
+    player_->setFileName(QStringLiteral("C:\\Video\\001.mpg"));
+    createControls();
+    controller_ = std::make_unique<Controller>(playlist_, *player_, positionSlider->range(),
+                                               static_cast<ControlView&>(*this));
+    bindEvents();
+    stateStorage_.onProblem = [this](const QString& message) { showError(message); };
+    // The designed bounds: the client area at 209, 100, where the frame's corner lies too when
+    // no window manager adds a frame.
+    move(209, 100);
+    resize(811, 542);
+    playlistView->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    // Stop ticking before the controls and the player go; an open still to come is moot.
+    controller_->positionTimer().stop();
+    controller_->dropPendingOpen();
+    controller_->guarded([this] { stateStorage_.saveOnDestroy(savedState()); });
+    player_->close();
+}
+
+void MainWindow::createControls() {
+    // Children in their designed creation order: among siblings a later one lies above.
+    listPanel = new BevelPanel(true, this);
+    listPanel->setObjectName(QStringLiteral("listPanel"));
+    playlistView = new PlaylistView(listPanel);
+    playlistView->setObjectName(QStringLiteral("playlistView"));
+    playlistView->setModel(playlist_.model());
+    // The list's own selection model replaces the one the view made for itself.
+    std::unique_ptr<QItemSelectionModel> viewsOwn(playlistView->selectionModel());
+    playlistView->setSelectionModel(playlist_.selectionModel());
+    buttonPanel = new BevelPanel(false, listPanel);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    pauseButton = makeButton(buttonPanel, "pauseButton",
+                             QStringLiteral("Остановить проигрывание файлов"), Glyph::Stop,
+                             {7, 48, 265, 25});
+    autoAdvanceBox = makeCheckBox(buttonPanel, "autoAdvanceBox",
+                                  QStringLiteral("Автоматически переходить на следующий файл"),
+                                  {8, 8, 265, 17});
+    loopBox = makeCheckBox(buttonPanel, "loopBox", QStringLiteral("Крутить все файлы в цикле"),
+                           {8, 24, 201, 17});
+    clearButton = makeButton(buttonPanel, "clearButton", QStringLiteral("Очистить список"),
+                             Glyph::Clear, {8, 80, 113, 25});
+    addButton = makeButton(buttonPanel, "addButton", QStringLiteral("Добавить в список..."),
+                           Glyph::Add, {128, 80, 145, 25});
+    playButton = makeButton(buttonPanel, "playButton", QStringLiteral("Проиграть файлы"),
+                            Glyph::Play, {8, 48, 265, 25});
+
+    videoPanel = new VideoPanel(this);
+    videoPanel->setObjectName(QStringLiteral("videoPanel"));
+    videoSurface = new VideoSurface(videoPanel);
+    videoSurface->setObjectName(QStringLiteral("videoSurface"));
+    positionSlider = new PositionSlider(videoPanel);
+    positionSlider->setObjectName(QStringLiteral("positionSlider"));
+    positionSlider->range().setSingleStep(1);
+
+    auto* windowLayout = new DockLayout(this);
+    windowLayout->addWidget(listPanel, DockLayout::Edge::Right, 280);
+    windowLayout->addWidget(videoPanel, DockLayout::Edge::Client);
+
+    auto* listLayout = new DockLayout(listPanel);
+    listLayout->setContentsMargins(2, 2, 2, 2);
+    listLayout->addWidget(playlistView, DockLayout::Edge::Client);
+    listLayout->addWidget(buttonPanel, DockLayout::Edge::Top, 111);
+
+    auto* videoLayout = new DockLayout(videoPanel);
+    const int b = VideoPanel::kBorder;
+    videoLayout->setContentsMargins(b, b, b, b);
+    videoLayout->addWidget(videoSurface, DockLayout::Edge::Client);
+    videoLayout->addWidget(positionSlider, DockLayout::Edge::Bottom, 34);
+
+    // Only a real X window can take the engine's video; elsewhere (offscreen) video goes nowhere.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        videoSurface->setAttribute(Qt::WA_NativeWindow);
+        player_->setDisplay(quintptr(videoSurface->winId()));
+    }
+
+    setTabOrder(playlistView, autoAdvanceBox);
+    setTabOrder(autoAdvanceBox, loopBox);
+    setTabOrder(loopBox, clearButton);
+    setTabOrder(clearButton, addButton);
+    setTabOrder(addButton, playButton);
+    setTabOrder(playButton, pauseButton);
+    setTabOrder(pauseButton, positionSlider);
+}
+
+void MainWindow::bindEvents() {
+    Controller& c = *controller_;
+    connect(addButton, &QPushButton::clicked, this, &MainWindow::addFiles);
+    connect(clearButton, &QPushButton::clicked, this, [&c] { c.run([&c] { c.clearList(); }); });
+    connect(playButton, &QPushButton::clicked, this, [&c] { c.run([&c] { c.play(); }); });
+    connect(pauseButton, &QPushButton::clicked, this, [&c] { c.run([&c] { c.pause(); }); });
+    connect(playlistView, &PlaylistView::deletePressed, this,
+            [&c] { c.run([&c] { c.deleteSelected(); }); });
+    connect(playlistView, &PlaylistView::itemDoubleClicked, this,
+            [&c] { c.run([&c] { c.activateItem(); }); });
+
+    PlaybackOptions& options = c.options();
+    connect(autoAdvanceBox, &QCheckBox::toggled, &options, &PlaybackOptions::setAutoAdvance);
+    connect(loopBox, &QCheckBox::toggled, &options, &PlaybackOptions::setLoop);
+    connect(&options, &PlaybackOptions::autoAdvanceChanged, autoAdvanceBox,
+            &QCheckBox::setChecked);
+    connect(&options, &PlaybackOptions::loopChanged, loopBox, &QCheckBox::setChecked);
+}
+
+void MainWindow::addFiles() {
+    controller_->run([this] {
+        const QStringList chosen = chooseFiles_ ? chooseFiles_() : openDialog_->execute(this);
+        if (!chosen.isEmpty())
+            controller_->addFiles(chosen);
+    });
+}
+
+SavedState MainWindow::savedState() const {
+    SavedState state;
+    state.placement = placement_.placement();
+    state.screen = placement_.screen();
+    state.playlist = playlist_.items();
+    state.currentIndex = controller_->currentIndex();
+    state.fileName = player_->fileName();
+    state.autoAdvance = controller_->options().autoAdvance();
+    state.loop = controller_->options().loop();
+    return state;
+}
+
+void MainWindow::restoreState() {
+    const RestoredState restored = stateStorage_.restore(
+        savedState(), [this](const WindowPlacement& p) { placement_.setPlacement(p); });
+    placement_.setShowState(restored.showState);
+    const SavedState& s = restored.state;
+    // Shared with the list when nothing was read: no work then.
+    if (s.playlist != playlist_.items()) {
+        try {
+            playlist_.setItems(s.playlist);
+            // A filled list has its focus on the first item, as after adding.
+            if (playlist_.count() > 0)
+                playlist_.setFocusRow(0);
+        } catch (const std::exception&) {
+            // A list that does not fit whole keeps what fitted; the other values still come back.
+        }
+    }
+    controller_->setCurrentIndex(s.currentIndex);
+    player_->setFileName(s.fileName);
+    controller_->options().setAutoAdvance(s.autoAdvance);
+    controller_->options().setLoop(s.loop);
+    controller_->restoreCurrentItem();
+}
+
+void MainWindow::setVisible(bool visible) {
+    const bool first = visible && !restoreRan_;
+    if (first) {
+        restoreRan_ = true;
+        controller_->guarded([this] { restoreState(); });
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        placement_.windowShown();
+    if (first && controller_->hasPendingOpen())
+        openWhenExposed();
+}
+
+// Opening a clip blocks for a while (the engine starts its video output), so the window is
+// drawn first and the restored item opened right after.
+void MainWindow::openWhenExposed() {
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed()) {
+        window->installEventFilter(this);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { controller_->openPendingItem(); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // Posted, so the window paints this exposure before the open blocks.
+        QMetaObject::invokeMethod(
+            this, [this] { controller_->openPendingItem(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    controller_->dropPendingOpen();
+    controller_->guarded([this] { stateStorage_.save(savedState()); });
+    // Once the close is accepted Qt destroys the native windows, the video area's among them:
+    // the engine must let go of it first. The file stays open until the window goes.
+    player_->setDisplay(0);
+    event->accept();
+}
+
+void MainWindow::showPauseButton(bool inFront) {
+    if (inFront)
+        pauseButton->raise();
+    else
+        playButton->raise();
+}
+
+void MainWindow::repaintVideo() {
+    videoPanel->repaint();
+}
+
+void MainWindow::repaintSlider() {
+    positionSlider->repaint();
+}
+
+void MainWindow::showError(const QString& message) {
+    // A captured mouse would keep the box from getting its click.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (presentError_)
+        presentError_(title_, message);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "control/ControlView.h"
+#include "playlist/Playlist.h"
+#include "state/SavedState.h"
+#include "state/StateStorage.h"
+#include "ui/ErrorBox.h"
+#include "ui/WindowPlacementAdapter.h"
+
+#include <functional>
+#include <memory>
+#include <QWidget>
+
+class BevelPanel;
+class Controller;
+class MediaPlayer;
+class OpenDialog;
+class PlaylistView;
+class PositionSlider;
+class QCheckBox;
+class QPushButton;
+class VideoPanel;
+class VideoSurface;
+
+// The main window: the video panel with the position slider on the left, the list with its
+// buttons and options on the right. It owns every control and binds their events to the
+// controller's commands; it restores the saved state in its first show and saves it when it
+// is asked to close.
+class MainWindow : public QWidget, private ControlView {
+    Q_OBJECT
+public:
+    explicit MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Controls, owned through Qt's parent chain.
+    BevelPanel* listPanel;
+    PlaylistView* playlistView;
+    BevelPanel* buttonPanel;
+    QPushButton* pauseButton;
+    QCheckBox* autoAdvanceBox;
+    QCheckBox* loopBox;
+    QPushButton* clearButton;
+    QPushButton* addButton;
+    QPushButton* playButton;
+    VideoPanel* videoPanel;
+    VideoSurface* videoSurface;
+    PositionSlider* positionSlider;
+
+    MediaPlayer& player() { return *player_; }
+    Playlist& playlist() { return playlist_; }
+    Controller& controller() { return *controller_; }
+    const StateStorage& stateStorage() const { return stateStorage_; }
+
+    // The add command: the open-file dialog, then the chosen files go to the end of the list.
+    void addFiles();
+
+    // What a save would write now.
+    SavedState savedState() const;
+
+    // Restores the saved state before the window first appears; the current item is opened
+    // once the window is on screen.
+    void setVisible(bool visible) override;
+
+    // The application title the error box carries.
+    const QString& title() const { return title_; }
+    // Replaces the error box, for tests.
+    void setErrorPresenter(ErrorPresenter presenter) { presentError_ = std::move(presenter); }
+    // Replaces the open-file dialog, for tests: returns the chosen files, empty when cancelled.
+    void setFileChooser(std::function<QStringList()> chooser) { chooseFiles_ = std::move(chooser); }
+
+protected:
+    // Saves the state whenever the window is asked to close; closing is always allowed.
+    void closeEvent(QCloseEvent* event) override;
+    // Watches the window for its first exposure.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void bindEvents();
+    void restoreState();
+    void openWhenExposed();
+
+    // ControlView
+    void showPauseButton(bool inFront) override;
+    void repaintVideo() override;
+    void repaintSlider() override;
+    void showError(const QString& message) override;
+
+    std::unique_ptr<MediaPlayer> player_;
+    Playlist playlist_;
+    std::unique_ptr<OpenDialog> openDialog_;
+    QString title_;
+    ErrorPresenter presentError_;
+    std::function<QStringList()> chooseFiles_;
+    WindowPlacementAdapter placement_;
+    StateStorage stateStorage_;
+    bool restoreRan_ = false;
+    // Made once the controls exist; goes first, before the controls it refers to.
+    std::unique_ptr<Controller> controller_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QListView>
+
+// The list's view: extended selection, a fixed item height, and the keys and double click the
+// commands bind to.
+class PlaylistView : public QListView {
+    Q_OBJECT
+public:
+    explicit PlaylistView(QWidget* parent);
+
+signals:
+    // Delete was pressed (each automatic repeat too), whatever the modifiers.
+    void deletePressed();
+    // An item was double-clicked; the press before has moved the focus to it.
+    void itemDoubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};

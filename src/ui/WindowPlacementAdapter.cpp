@@ -1,0 +1,53 @@
+#include "ui/WindowPlacementAdapter.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+WindowPlacement WindowPlacementAdapter::placement() const {
+    WindowPlacement p;
+    if (shown_)
+        p.showCmd = window_.isMinimized() ? 2 : window_.isMaximized() ? 3 : 1;
+    const bool normal = !(window_.windowState() &
+                          (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect client = normal ? window_.geometry() : window_.normalGeometry();
+    const QPoint frameOffset = window_.geometry().topLeft() - window_.frameGeometry().topLeft();
+    p.left = client.x() - frameOffset.x();
+    p.top = client.y() - frameOffset.y();
+    p.right = p.left + client.width();
+    p.bottom = p.top + client.height();
+    return p;
+}
+
+void WindowPlacementAdapter::setPlacement(const WindowPlacement& p) {
+    window_.move(p.left, p.top);
+    window_.resize(p.right - p.left, std::max(0, p.bottom - p.top));
+}
+
+void WindowPlacementAdapter::setShowState(WindowShowState state) {
+    minimizeWhenShown_ = state == WindowShowState::Minimized;
+    Qt::WindowStates states = window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == WindowShowState::Maximized)
+        states |= Qt::WindowMaximized;
+    window_.setWindowState(states);
+}
+
+void WindowPlacementAdapter::windowShown() {
+    shown_ = true;
+    if (!minimizeWhenShown_)
+        return;
+    minimizeWhenShown_ = false;
+    // Shown first, then minimized, as a restored minimized window is.
+    QTimer::singleShot(0, &window_, [w = &window_] { w->showMinimized(); });
+}
+
+ScreenMetrics WindowPlacementAdapter::screen() const {
+    ScreenMetrics metrics;
+    const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        metrics.pixelsPerInch = qRound(screen->logicalDotsPerInch());
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        metrics.size = primary->size();
+    return metrics;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "state/SavedState.h"
+
+class QWidget;
+
+// The main window's placement on Qt. The normal rectangle is the frame's position with the
+// client size, so it comes back the same whatever frame a window manager adds.
+class WindowPlacementAdapter {
+public:
+    explicit WindowPlacementAdapter(QWidget& window) : window_(window) {}
+
+    // The placement as a save records it: show command 2 while minimized, 0 before the window
+    // was first shown.
+    WindowPlacement placement() const;
+    ScreenMetrics screen() const;
+    // Applies the normal rectangle without showing the window.
+    void setPlacement(const WindowPlacement& placement);
+    // The state the window is shown in; minimized shows it normal and minimizes it right after.
+    void setShowState(WindowShowState state);
+    // Called once the window is on screen: carries out a minimize asked for before.
+    void windowShown();
+
+private:
+    QWidget& window_;
+    bool shown_ = false;
+    bool minimizeWhenShown_ = false;
+};

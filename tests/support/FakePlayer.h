@@ -1,0 +1,68 @@
+#pragma once
+
+#include "media/MediaPlayer.h"
+#include <functional>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+// A media player without an engine, for command tests. It behaves like MpvPlayer (modes,
+// rewind at the end, the Pause toggle, the failures) over files that exist only in it, and time
+// passes only when a test says so.
+class FakePlayer : public MediaPlayer {
+public:
+    // A file that opens, with its length.
+    void addFile(const QString& path, int lengthMs);
+    // A file that fails to open with this message.
+    void addBrokenFile(const QString& path, const QString& message);
+    // Any other path fails to open as a missing file does.
+
+    // Time passes: a playing file moves on and, at its length, ends (stopped at the end).
+    void advance(int ms);
+    // A playing file plays to its end.
+    void finish();
+
+    // The operations called, in order ("open", "close", "play", "stop", "togglePause",
+    // "resume", "setPosition"), failed ones too. Reads and setDisplay are not recorded.
+    const QStringList& calls() const { return calls_; }
+    // The FileName of each Open and the value of each position write, in order.
+    const QStringList& openedNames() const { return openedNames_; }
+    const QList<int>& positionWrites() const { return positionWrites_; }
+    void clearCalls();
+    // Runs at the start of every Open, for tests that look at the moment of opening.
+    void setOpenObserver(std::function<void()> observer) { openObserver_ = std::move(observer); }
+
+    quintptr display() const override { return display_; }
+    void setDisplay(quintptr windowId) override { display_ = windowId; }
+    void open() override;
+    void close() override;
+    void play() override;
+    void stop() override;
+    void togglePause() override;
+    void resume() override;
+    int position() const override { return open_ ? position_ : 0; }
+    void setPosition(int ms) override;
+    int length() const override;
+    PlayerState state() const override { return open_ ? mode_ : PlayerState::NotReady; }
+
+private:
+    struct File {
+        int lengthMs = 0;
+        QString failure;
+    };
+    void requireOpen() const;
+    void closeFile();
+    void startPlaying();
+    void continuePlaying();
+
+    QHash<QString, File> files_;
+    quintptr display_ = 0;
+    bool open_ = false;
+    int length_ = 0;
+    int position_ = 0;
+    PlayerState mode_ = PlayerState::NotReady;
+    QStringList calls_;
+    QStringList openedNames_;
+    QList<int> positionWrites_;
+    std::function<void()> openObserver_;
+};
