@@ -9,8 +9,7 @@
 
 Controller::Controller(Playlist& playlist, MediaPlayer& player, SliderRange& slider,
                        ControlView& view, QObject* parent)
-    : QObject(parent),
-      state_{playlist, player, slider, view, options_, positionTimer_},
+    : QObject(parent), state_{playlist, player, slider, view, options_, positionTimer_},
       playback_(state_), editing_(state_, playback_), tracker_(state_, playback_) {
     positionTimer_.setInterval(100);
     connect(&positionTimer_, &QTimer::timeout, this, &Controller::tick);

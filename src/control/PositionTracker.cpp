@@ -25,8 +25,8 @@ void PositionTracker::tick() {
 }
 
 void PositionTracker::checkEndOfFile() {
-    if (s_.player.state() != PlayerState::Stopped || !s_.listPlaying ||
-        !s_.options.autoAdvance() || s_.playlist.count() == 0)
+    if (s_.player.state() != PlayerState::Stopped || !s_.listPlaying || !s_.options.autoAdvance() ||
+        s_.playlist.count() == 0)
         return;
     s_.view.repaintVideo();
     const int index = s_.currentIndex;

@@ -203,8 +203,7 @@ void StateStorage::write(SettingsStore& store, const SavedState& state, bool des
 
     store.eraseSection(key::ListSection);
     if (!state.playlist.isEmpty()) {
-        store.writeString(key::ListSection, key::ItemCount,
-                          QString::number(state.playlist.size()));
+        store.writeString(key::ListSection, key::ItemCount, QString::number(state.playlist.size()));
         const QString prefix = QString::fromUtf16(key::ItemPrefix);
         for (qsizetype i = 0; i < state.playlist.size(); ++i)
             store.writeString(key::ListSection, prefix + QString::number(i), state.playlist[i]);

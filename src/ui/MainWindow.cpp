@@ -46,6 +46,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
       title_(applicationTitle(QCoreApplication::applicationFilePath())),
       presentError_(messageBoxPresenter(this)), placement_(*this),
       stateStorage_(SettingsStore::defaultPath()) {
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
     // The designed face, else one with the same metrics, so every caption fits its control.
     QFont designed;
@@ -87,12 +88,12 @@ void MainWindow::createControls() {
     playlistView->setSelectionModel(playlist_.selectionModel());
     buttonPanel = new BevelPanel(false, listPanel);
     buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    pauseButton = makeButton(buttonPanel, "pauseButton",
-                             QStringLiteral("Остановить проигрывание файлов"), Glyph::Stop,
-                             {7, 48, 265, 25});
-    autoAdvanceBox = makeCheckBox(buttonPanel, "autoAdvanceBox",
-                                  QStringLiteral("Автоматически переходить на следующий файл"),
-                                  {8, 8, 265, 17});
+    pauseButton =
+        makeButton(buttonPanel, "pauseButton", QStringLiteral("Остановить проигрывание файлов"),
+                   Glyph::Stop, {7, 48, 265, 25});
+    autoAdvanceBox =
+        makeCheckBox(buttonPanel, "autoAdvanceBox",
+                     QStringLiteral("Автоматически переходить на следующий файл"), {8, 8, 265, 17});
     loopBox = makeCheckBox(buttonPanel, "loopBox", QStringLiteral("Крутить все файлы в цикле"),
                            {8, 24, 201, 17});
     clearButton = makeButton(buttonPanel, "clearButton", QStringLiteral("Очистить список"),
@@ -154,8 +155,7 @@ void MainWindow::bindEvents() {
     PlaybackOptions& options = c.options();
     connect(autoAdvanceBox, &QCheckBox::toggled, &options, &PlaybackOptions::setAutoAdvance);
     connect(loopBox, &QCheckBox::toggled, &options, &PlaybackOptions::setLoop);
-    connect(&options, &PlaybackOptions::autoAdvanceChanged, autoAdvanceBox,
-            &QCheckBox::setChecked);
+    connect(&options, &PlaybackOptions::autoAdvanceChanged, autoAdvanceBox, &QCheckBox::setChecked);
     connect(&options, &PlaybackOptions::loopChanged, loopBox, &QCheckBox::setChecked);
 }
 
