@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libmpv-dev fonts-liberation2)
 test=(libgtest-dev libgmock-dev ffmpeg xvfb xdotool x11-utils imagemagick fonts-dejavu-core
-      clang libclang-rt-14-dev)
+      clang libclang-rt-14-dev clang-format)
 bench=(libbenchmark-dev libx11-dev mpv hyperfine time)
 
 case "${1:-run}" in

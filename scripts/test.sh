@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
+# Warnings are errors here: the tree stays at zero.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON \
+    -DTARNWICK_WERROR=ON >/dev/null
 cmake --build build/asan
 cd build/asan
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
