@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs; quick when they are already there.
-# Usage: deps.sh run|test|bench
+# Usage: deps.sh run|test|bench|package|icons
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libmpv-dev fonts-liberation2)
 test=(libgtest-dev libgmock-dev ffmpeg xvfb xdotool x11-utils imagemagick fonts-dejavu-core
-      clang libclang-rt-14-dev clang-format)
+      clang libclang-rt-14-dev desktop-file-utils appstream librsvg2-bin shared-mime-info
+      libglib2.0-bin groff-base man-db clang-format)
 bench=(libbenchmark-dev libx11-dev mpv hyperfine time)
+package=(dpkg-dev lintian binutils)
+icons=(librsvg2-bin)
 
 case "${1:-run}" in
 run) want=("${build[@]}") ;;
 test) want=("${build[@]}" "${test[@]}") ;;
 bench) want=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
-*) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+package) want=("${build[@]}" "${package[@]}") ;;
+icons) want=("${icons[@]}") ;;
+*) echo "usage: $0 run|test|bench|package|icons" >&2; exit 2 ;;
 esac
 
 missing=()

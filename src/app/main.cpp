@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(programIcon());
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
 
     MainWindow window(std::make_unique<MpvPlayer>());
     QuitSignals quitSignals;

@@ -81,14 +81,11 @@ QIcon glyphIcon(Glyph glyph) {
 }
 
 QIcon programIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 60, 110));
-    p.drawRoundedRect(1, 4, 30, 24, 4, 4);
-    p.setBrush(Qt::white);
-    p.drawPolygon(QPolygon({QPoint(12, 10), QPoint(23, 16), QPoint(12, 22)}));
-    return QIcon(pixmap);
+    // The resource lives in a static library: the linker keeps it only when asked.
+    Q_INIT_RESOURCE(tarnwick);
+    // The drawings for each size; Qt's SVG support is not a dependency.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
 }

@@ -1,5 +1,6 @@
 #include "control/Controller.h"
 #include "media/MpvPlayer.h"
+#include "ui/Glyphs.h"
 #include "ui/MainWindow.h"
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
@@ -110,6 +111,19 @@ TEST_F(FormTest, TabVisitsTheControlsInDesignedOrder) {
         if (w->focusPolicy() & Qt::TabFocus)
             visited.push_back(w);
     EXPECT_EQ(visited, expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramIcon, OffersTheProgramsOwnDrawingAtEverySize) {
+    const QIcon icon = programIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    }
 }
 
 } // namespace
