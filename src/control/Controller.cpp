@@ -35,11 +35,19 @@ bool Controller::guarded(const std::function<void()>& step) {
 
 bool Controller::run(const std::function<void()>& command) {
     openPendingItem();
-    return guarded(command);
+    const bool done = guarded(command);
+    emit changed();
+    return done;
 }
 
 void Controller::tick() {
     guarded([this] { tracker_.tick(); });
+    emit changed();
+}
+
+void Controller::setCurrentIndex(int index) {
+    state_.currentIndex = index;
+    emit changed();
 }
 
 void Controller::seek() {
@@ -52,6 +60,8 @@ void Controller::restoreCurrentItem() {
 }
 
 void Controller::openPendingItem() {
-    if (std::exchange(openPending_, false))
+    if (std::exchange(openPending_, false)) {
         guarded([this] { playback_.openRestoredItem(); });
+        emit changed();
+    }
 }

@@ -57,7 +57,7 @@ public:
     void dropPendingOpen() { openPending_ = false; }
 
     int currentIndex() const { return state_.currentIndex; }
-    void setCurrentIndex(int index) { state_.currentIndex = index; }
+    void setCurrentIndex(int index);
     bool isListPlaying() const { return state_.listPlaying; }
     PlaybackOptions& options() { return options_; }
     const PlaybackOptions& options() const { return options_; }
@@ -67,6 +67,11 @@ public:
 
     // One tick of the position timer, error box included.
     void tick();
+
+signals:
+    // Something the commands keep may have changed: after every command, every tick, the
+    // restored item's open and a new current index. Listeners compare what they follow.
+    void changed();
 
 private:
     void seek();
