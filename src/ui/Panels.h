@@ -8,8 +8,6 @@ class BevelPanel : public QWidget {
     Q_OBJECT
 public:
     BevelPanel(bool innerLowered, QWidget* parent);
-    // Where docked children go: inside the bevels.
-    int borderWidth() const { return innerLowered_ ? 2 : 1; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,7 +79,7 @@ TEST_F(Tick, AOneItemListWithLoopReplaysItself) {
     EXPECT_EQ(selectedRows(), QList<int>({0}));
 }
 
-TEST_F(Tick, NoSuccessorWithoutAutoNextOrAfterTheStopCommand) {
+TEST_F(Tick, NoSuccessorWithoutAutoAdvanceOrAfterThePauseCommand) {
     playToEndOfFirst(false);
     runTicks(20);
     EXPECT_TRUE(player.calls().isEmpty());

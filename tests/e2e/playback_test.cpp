@@ -36,12 +36,12 @@ const QRect kPictureMiddle(kVideoArea.center() - QPoint(100, 100), QSize(200, 20
 const QRect kSlider(2, 540 - 34, 527, 34);
 constexpr int kThumbWidth = 11;
 constexpr int kTrackSpan = 527 - kThumbWidth;
-const QPoint kPanel3(533, 2);
-const QRect kPlayStopButton(kPanel3.x() + 8, kPanel3.y() + 48, 265, 25);
-const QRect kAddButton(kPanel3.x() + 128, kPanel3.y() + 80, 145, 25);
+const QPoint kButtonPanel(533, 2);
+const QRect kPlayStopButton(kButtonPanel.x() + 8, kButtonPanel.y() + 48, 265, 25);
+const QRect kAddButton(kButtonPanel.x() + 128, kButtonPanel.y() + 80, 145, 25);
 // The check boxes' indicators.
-const QRect kAutoNextBox(kPanel3.x() + 8, kPanel3.y() + 9, 13, 13);
-const QRect kLoopBox(kPanel3.x() + 8, kPanel3.y() + 25, 13, 13);
+const QRect kAutoAdvanceBox(kButtonPanel.x() + 8, kButtonPanel.y() + 9, 13, 13);
+const QRect kLoopBox(kButtonPanel.x() + 8, kButtonPanel.y() + 25, 13, 13);
 const QRect kList(533, 113, 276, 427);
 constexpr int kRowHeight = 13;
 
@@ -65,7 +65,7 @@ const char* nameOf(Picture p) {
 
 QColor faceOf(const QImage& window) {
     // Inside buttonPanel, left of the play button.
-    return window.pixelColor(kPanel3.x() + 3, kPanel3.y() + 60);
+    return window.pixelColor(kButtonPanel.x() + 3, kButtonPanel.y() + 60);
 }
 
 // What nine tenths of the middle of the video area show.
@@ -452,8 +452,8 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     // One at a time, so that the list's order is known.
     for (const char* name : {"red.mpg", "lime.mpg", "blue.mpg"})
         ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {name}));
-    click(kAutoNextBox.center());
-    ASSERT_TRUE(waitUntil([](const QImage& w) { return isChecked(w, kAutoNextBox); }));
+    click(kAutoAdvanceBox.center());
+    ASSERT_TRUE(waitUntil([](const QImage& w) { return isChecked(w, kAutoAdvanceBox); }));
     EXPECT_FALSE(isChecked(last_, kLoopBox));
 
     constexpr qint64 kClip = PlaybackClips::kShortMs;
@@ -520,7 +520,7 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     EXPECT_EQ(seen[5].picture, Picture::Lime) << record();
     EXPECT_LE(seen[4].atMs - loopAt, kCheckEvery + kSlack) << record();
     followedTheEnd(5);
-    EXPECT_TRUE(isChecked(last_, kAutoNextBox) && isChecked(last_, kLoopBox));
+    EXPECT_TRUE(isChecked(last_, kAutoAdvanceBox) && isChecked(last_, kLoopBox));
 }
 
 TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {

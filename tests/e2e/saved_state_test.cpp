@@ -24,15 +24,15 @@ const QString kListSection =
 // Places in the window's client area; with no window manager the frame is the client area.
 constexpr int kRightPanelX = 531;
 constexpr int kItemHeight = 13;
-QRect inPanel3(int x, int y, int w, int h) {
+QRect inButtonPanel(int x, int y, int w, int h) {
     return {kRightPanelX + 2 + x, 2 + y, w, h};
 }
-const QRect kAddButton = inPanel3(128, 80, 145, 25);
-const QRect kClearButton = inPanel3(8, 80, 113, 25);
-const QRect kPlayStopButton = inPanel3(8, 48, 265, 25);
+const QRect kAddButton = inButtonPanel(128, 80, 145, 25);
+const QRect kClearButton = inButtonPanel(8, 80, 113, 25);
+const QRect kPlayStopButton = inButtonPanel(8, 48, 265, 25);
 // The check boxes' indicators, left of their captions.
-const QRect kAutoNextBox = inPanel3(8, 8, 16, 17);
-const QRect kLoopBox = inPanel3(8, 24, 16, 17);
+const QRect kAutoAdvanceBox = inButtonPanel(8, 8, 16, 17);
+const QRect kLoopBox = inButtonPanel(8, 24, 16, 17);
 QRect listRow(int row) {
     return {kRightPanelX + 2, 113 + row * kItemHeight, 276, kItemHeight};
 }
@@ -278,7 +278,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
         ASSERT_TRUE(addClipsThroughTheDialog()) << "the files never reached the list";
         EXPECT_FALSE(rowHasText(shot(), 3));
 
-        click(kAutoNextBox.center());
+        click(kAutoAdvanceBox.center());
         click(kLoopBox.center());
         click(listRow(kCurrent).center());
         ASSERT_TRUE(waitUntil([&] { return row(shot(), kCurrent).background != Qt::white; }))
@@ -292,7 +292,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
         })) << "the double-clicked item never played";
         for (int i = 0; i < 4; ++i)
             rows << row(s, i);
-        for (const QRect& box : {kAutoNextBox, kLoopBox}) {
+        for (const QRect& box : {kAutoAdvanceBox, kLoopBox}) {
             checkedBoxes << part(s, box);
             EXPECT_GT(differingPixels(part(unchecked, box), checkedBoxes.last()), 10)
                 << "an option box looks unchecked";
@@ -366,7 +366,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
             EXPECT_LE(inkDifference(seen, rows[i]), seen.ink.size() / 50) << "row " << i;
         }
         EXPECT_NE(rows[kCurrent].background, QColor(Qt::white));
-        EXPECT_EQ(differingPixels(part(s, kAutoNextBox), checkedBoxes[0]), 0);
+        EXPECT_EQ(differingPixels(part(s, kAutoAdvanceBox), checkedBoxes[0]), 0);
         EXPECT_EQ(differingPixels(part(s, kLoopBox), checkedBoxes[1]), 0);
         // Loaded, not playing: the play button in front and the slider standing still.
         EXPECT_TRUE(playButtonInFront(s));

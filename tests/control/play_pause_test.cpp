@@ -89,9 +89,9 @@ TEST_F(PlayCommand, AFailedOpenLeavesTheStopButtonInFrontAndNothingOpen) {
     EXPECT_FALSE(controller.isListPlaying());
 }
 
-using StopCommand = CommandTest;
+using PauseCommand = CommandTest;
 
-TEST_F(StopCommand, PausesOrResumesAndEndsListPlayback) {
+TEST_F(PauseCommand, PausesOrResumesAndEndsListPlayback) {
     addABC();
     play();
     pause();
@@ -105,7 +105,7 @@ TEST_F(StopCommand, PausesOrResumesAndEndsListPlayback) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(StopCommand, WithNothingOpenEndsListPlaybackWithoutAnError) {
+TEST_F(PauseCommand, WithNothingOpenEndsListPlaybackWithoutAnError) {
     add({"/m/missing.mpg"});
     play();
     errors.clear();
@@ -115,7 +115,7 @@ TEST_F(StopCommand, WithNothingOpenEndsListPlaybackWithoutAnError) {
     EXPECT_FALSE(pauseInFront());
 }
 
-TEST_F(StopCommand, LeavesAFileStoppedAtItsEndAlone) {
+TEST_F(PauseCommand, LeavesAFileStoppedAtItsEndAlone) {
     addABC();
     play();
     player.finish();
@@ -125,9 +125,9 @@ TEST_F(StopCommand, LeavesAFileStoppedAtItsEndAlone) {
     EXPECT_FALSE(controller.isListPlaying());
 }
 
-using DoubleClick = CommandTest;
+using ActivateItem = CommandTest;
 
-TEST_F(DoubleClick, MakesTheFocusItemCurrentAndPlaysItEvenBeforeAnythingWasLoaded) {
+TEST_F(ActivateItem, MakesTheFocusItemCurrentAndPlaysItEvenBeforeAnythingWasLoaded) {
     addABC();
     list().setFocusRow(2);
     activate();
@@ -139,7 +139,7 @@ TEST_F(DoubleClick, MakesTheFocusItemCurrentAndPlaysItEvenBeforeAnythingWasLoade
     EXPECT_TRUE(controller.isListPlaying());
 }
 
-TEST_F(DoubleClick, StopsAnOpenFileFirst) {
+TEST_F(ActivateItem, StopsAnOpenFileFirst) {
     addABC();
     play();
     player.clearCalls();
@@ -149,7 +149,7 @@ TEST_F(DoubleClick, StopsAnOpenFileFirst) {
     EXPECT_EQ(controller.currentIndex(), 1);
 }
 
-TEST_F(DoubleClick, AFailedLoadKeepsTheIndexAndDoesNotPlay) {
+TEST_F(ActivateItem, AFailedLoadKeepsTheIndexAndDoesNotPlay) {
     add({"/m/a.mpg", "/m/broken.avi"});
     list().setFocusRow(1);
     activate();
@@ -159,7 +159,7 @@ TEST_F(DoubleClick, AFailedLoadKeepsTheIndexAndDoesNotPlay) {
     EXPECT_FALSE(controller.isListPlaying());
 }
 
-TEST_F(DoubleClick, OnAnEmptyListDoesNothing) {
+TEST_F(ActivateItem, OnAnEmptyListDoesNothing) {
     activate();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(player.calls().isEmpty());
