@@ -356,6 +356,26 @@ protected:
     bool thumbMovesOn(int from) {
         return waitUntil([from](const QImage& w) { return thumbOffset(w) > from + 3; }, 5000);
     }
+    // Samples the window until the thumb and the picture have held still for holdMs (the
+    // program ticks ten times a second, so a thumb that moves shows it); the last sample is in
+    // last_. False when they never did within the bound.
+    bool holdsStill(int holdMs = 1000, int timeoutMs = 15000) {
+        const QDeadlineTimer deadline(timeoutMs);
+        QImage first = grabWindow();
+        QElapsedTimer still;
+        still.start();
+        while (!deadline.hasExpired()) {
+            app_->process().waitForReadyRead(20);
+            last_ = grabWindow();
+            if (thumbOffset(last_) != thumbOffset(first) || pictureOf(last_) != pictureOf(first)) {
+                first = last_;
+                still.restart();
+            } else if (still.elapsed() >= holdMs) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     static std::unique_ptr<XvfbSession> xvfb_;
     static std::unique_ptr<ScreenReader> screen_;
@@ -396,14 +416,11 @@ TEST_F(PlaybackE2E, PlayPauseResumeDeleteAndDoubleClick) {
     click(kPlayStop);
     ASSERT_TRUE(waitUntil([](const QImage& w) { return !stopButtonInFront(w); }))
         << describe(last_);
-    QThread::msleep(200);
-    const int paused = thumbOffset(grabWindow());
+    ASSERT_TRUE(holdsStill()) << describe(last_);
+    const int paused = thumbOffset(last_);
     ASSERT_GT(paused, 0);
-    QThread::msleep(1000);
-    QImage held = grabWindow();
-    EXPECT_EQ(pictureOf(held), first) << describe(held);
-    EXPECT_EQ(thumbOffset(held), paused) << describe(held);
-    EXPECT_FALSE(stopButtonInFront(held));
+    EXPECT_EQ(pictureOf(last_), first) << describe(last_);
+    EXPECT_FALSE(stopButtonInFront(last_));
 
     // Play again resumes where it stopped: the thumb never goes back to the start.
     click(kPlayStop);
@@ -550,20 +567,17 @@ TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {
     // Paused: a drag back into the first half shows that half, and nothing moves on.
     click(kPlayStop);
     ASSERT_TRUE(waitUntil([](const QImage& w) { return !stopButtonInFront(w); }));
-    QThread::msleep(200);
-    const int paused = thumbOffset(grabWindow());
+    ASSERT_TRUE(holdsStill(300)) << describe(last_);
+    const int paused = thumbOffset(last_);
     const int thirtyPercent = kTrackSpan * 3 / 10;
     drag(thumbPoint(paused), thumbPoint(thirtyPercent));
     ASSERT_TRUE(waitUntil([](const QImage& w) { return pictureOf(w) == Picture::Red; }))
         << describe(last_);
-    QThread::msleep(200);
-    const int moved = thumbOffset(grabWindow());
+    ASSERT_TRUE(holdsStill()) << describe(last_);
+    const int moved = thumbOffset(last_);
     EXPECT_NEAR(moved, thirtyPercent, 3);
-    QThread::msleep(1000);
-    const QImage later = grabWindow();
-    EXPECT_EQ(pictureOf(later), Picture::Red) << describe(later);
-    EXPECT_EQ(thumbOffset(later), moved) << describe(later);
-    EXPECT_FALSE(stopButtonInFront(later));
+    EXPECT_EQ(pictureOf(last_), Picture::Red) << describe(last_);
+    EXPECT_FALSE(stopButtonInFront(last_));
 
     // And play resumes from the new place.
     click(kPlayStop);
