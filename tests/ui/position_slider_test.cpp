@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <vector>
 
@@ -39,6 +40,26 @@ protected:
     std::vector<int> seen; // Value at each handler call
     QSignalSpy finished{&slider, &PositionSlider::changeFinished};
 };
+
+// Counts the timer events a widget receives: a held press repeats on them.
+class TimerCounter : public QObject {
+public:
+    explicit TimerCounter(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has had n more repeat chances.
+bool waitForRepeats(TimerCounter& counter, int n) {
+    const int target = counter.count + n;
+    return QTest::qWaitFor([&] { return counter.count >= target; }, 5000);
+}
 
 TEST_F(PositionSliderTest, DragCallsTheHandlerOnEveryMoveThatChangesTheValue) {
     setQuietly(100);
@@ -77,7 +98,8 @@ TEST_F(PositionSliderTest, PressBesideTheThumbStepsAtOnceThenRepeatsUntilTheThum
     EXPECT_EQ(seen, std::vector<int>{140});
     // Steps stop once the thumb (value .. value + 10) covers x = 20.
     QTRY_COMPARE_WITH_TIMEOUT(slider.range().value(), 20, 5000);
-    QTest::qWait(30);
+    TimerCounter repeats(&slider);
+    ASSERT_TRUE(waitForRepeats(repeats, 5));
     EXPECT_EQ(slider.range().value(), 20);
     EXPECT_EQ(seen.size(), 13u);
     EXPECT_TRUE(finished.isEmpty());
@@ -91,14 +113,22 @@ TEST_F(PositionSliderTest, HeldPressStepsOnlyWhileThePointerStaysOnItsSide) {
     press(200); // right of the thumb at 0
     EXPECT_EQ(seen, std::vector<int>{10});
     move(5); // onto the thumb: no further steps, in neither direction
-    QTest::qWait(30);
+    TimerCounter repeats(&slider);
+    ASSERT_TRUE(waitForRepeats(repeats, 5));
     EXPECT_EQ(seen, std::vector<int>{10});
     move(290); // back beside it: stepping resumes
     QTRY_COMPARE_WITH_TIMEOUT(slider.range().value(), 280, 5000);
     release(290);
-    // Released: the repeat is over.
+    // Released: the repeat is over. A timer of the same interval fires five times meanwhile,
+    // so the slider's would have fired too.
     setQuietly(0);
-    QTest::qWait(30);
+    const int before = repeats.count;
+    QTimer reference;
+    int referenceTicks = 0;
+    QObject::connect(&reference, &QTimer::timeout, [&] { ++referenceTicks; });
+    reference.start(slider.repeatInterval());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return referenceTicks >= 5; }, 5000));
+    EXPECT_EQ(repeats.count, before);
     EXPECT_EQ(slider.range().value(), 0);
     EXPECT_EQ(finished.count(), 1);
 }
