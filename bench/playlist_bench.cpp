@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int playlist = 100000;
+constexpr int ItemCount = 100000;
 constexpr int PathLength = 60;
 
 // "/home/tarnwick/Videos/Collection/Season 2024/e000012345.mpg": 60 characters each.
@@ -27,7 +27,7 @@ QStringList paths(int count, int first = 0) {
 }
 
 const QStringList& basePaths() {
-    static const QStringList list = paths(playlist);
+    static const QStringList list = paths(ItemCount);
     return list;
 }
 
@@ -128,7 +128,7 @@ void BM_Fill(benchmark::State& state) {
 }
 
 void BM_Append10k(benchmark::State& state) {
-    static const QStringList more = paths(10000, playlist);
+    static const QStringList more = paths(10000, ItemCount);
     timeEach(
         state, [](Playlist&) {}, [](Playlist& list) { list.append(more); });
 }
@@ -138,7 +138,7 @@ void BM_DeleteSelected50kScattered(benchmark::State& state) {
         state,
         [](Playlist& list) {
             selectEveryOtherRow(list);
-            list.setFocusRow(playlist / 2);
+            list.setFocusRow(ItemCount / 2);
         },
         [](Playlist& list) { list.removeSelected(); });
 }
@@ -168,28 +168,28 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-// Heap per item against the paths' own bytes (60 each), for the list and for a plain
-// QStringList holding the same paths; "after append" includes the growth reserve.
+// Heap per item against the paths' own bytes (60 each), for the list filled from freshly read
+// texts (as a restore fills it) and for a plain QStringList holding the same paths; "after
+// append" includes the growth reserve.
 void BM_Memory(benchmark::State& state) {
-    const double pathBytes = double(playlist) * PathLength;
+    const double pathBytes = double(ItemCount) * PathLength;
     double list = 0, appended = 0, stringList = 0;
     for (auto _ : state) {
-        const QStringList source = basePaths();
-        const QStringList more = paths(1, playlist);
+        const QStringList more = paths(1, ItemCount);
         std::size_t before = heapInUse();
         {
             auto playlist = std::make_unique<Playlist>();
-            playlist->setItems(source);
+            playlist->setItems(paths(ItemCount));
             list = double(heapInUse() - before);
             playlist->append(more);
             appended = double(heapInUse() - before);
         }
         before = heapInUse();
-        const QStringList copy = paths(playlist);
+        const QStringList copy = paths(ItemCount);
         stringList = double(heapInUse() - before);
         benchmark::DoNotOptimize(copy);
     }
-    state.counters["list_B_per_item"] = list / playlist;
+    state.counters["list_B_per_item"] = list / ItemCount;
     state.counters["list_ratio"] = list / pathBytes;
     state.counters["after_append_ratio"] = appended / pathBytes;
     state.counters["QStringList_ratio"] = stringList / pathBytes;
