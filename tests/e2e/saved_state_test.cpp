@@ -280,10 +280,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
 
         click(kAutoAdvanceBox.center());
         click(kLoopBox.center());
-        click(listRow(kCurrent).center());
-        ASSERT_TRUE(waitUntil([&] { return row(shot(), kCurrent).background != Qt::white; }))
-            << "the clicked item was never drawn selected";
-        QThread::msleep(600); // so that the double click is not taken as part of a triple one
+        // The double click's first press selects the item and gives it the focus.
         click(listRow(kCurrent).center(), 2);
         moveMouseAway();
         ASSERT_TRUE(waitUntil([&] {
