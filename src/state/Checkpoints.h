@@ -24,7 +24,8 @@ class Checkpoints : public QObject {
     Q_OBJECT
 public:
     // From the first change to the state being taken. The write follows at once, or after the
-    // one under way: with a 100,000-item list both stay well under a second together.
+    // one under way; one write of a 100,000-item list took 60-260 ms on a busy two-core machine
+    // (bench/checkpoint_stall.sh), so the file follows a change within a second.
     static constexpr int kDelayMs = 200;
 
     // The storage must outlive this; snapshot gives what a save would write now. Without a
