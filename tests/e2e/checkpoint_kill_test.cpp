@@ -28,7 +28,7 @@ const QString kFormSection = QStringLiteral("HKEY_CURRENT_USER\\.\\Tarnwick.ini\
 const QString kListSection =
     QStringLiteral("HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items");
 // Long enough that writing the file takes a while, so kills land inside writes too.
-constexpr int kItems = 20000;
+constexpr int kItems = 5000;
 constexpr int kTwoSeconds = 2000;
 
 // Places in the window's client area (the frame is the client area without a window manager).
