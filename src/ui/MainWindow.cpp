@@ -61,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
                                                static_cast<ControlView&>(*this));
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
+    bindCheckpoints();
     // The designed bounds: the client area at 209, 100, where the frame's corner lies too when
     // no window manager adds a frame.
     move(209, 100);
@@ -72,6 +73,7 @@ MainWindow::~MainWindow() {
     // Stop ticking before the controls and the player go; an open still to come is moot.
     controller_->positionTimer().stop();
     controller_->dropPendingOpen();
+    checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.saveOnDestroy(savedState()); });
     player_->close();
 }
@@ -159,6 +161,19 @@ void MainWindow::bindEvents() {
     connect(&options, &PlaybackOptions::loopChanged, loopBox, &QCheckBox::setChecked);
 }
 
+// Every change a save would see is a checkpoint's cue: the commands and ticks, the list and the
+// options whoever changes them, and the window's moves, resizes and state changes.
+void MainWindow::bindCheckpoints() {
+    Checkpoints* c = &checkpoints_;
+    c->onError = [this](const QString& message) { showError(message); };
+    connect(controller_.get(), &Controller::changed, c, &Checkpoints::scheduleCheckpoint);
+    connect(&playlist_, &Playlist::itemsChanged, c, &Checkpoints::scheduleCheckpoint);
+    PlaybackOptions& options = controller_->options();
+    connect(&options, &PlaybackOptions::autoAdvanceChanged, c, &Checkpoints::scheduleCheckpoint);
+    connect(&options, &PlaybackOptions::loopChanged, c, &Checkpoints::scheduleCheckpoint);
+    c->watch(this);
+}
+
 void MainWindow::addFiles() {
     controller_->run([this] {
         const QStringList chosen = chooseFiles_ ? chooseFiles_() : openDialog_->execute(this);
@@ -211,6 +226,8 @@ void MainWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
     if (visible)
         placement_.windowShown();
+    if (first)
+        checkpoints_.start();
     if (first && controller_->hasPendingOpen())
         openWhenExposed();
 }
@@ -240,6 +257,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     controller_->dropPendingOpen();
+    // A checkpoint still being written must not land after the save.
+    checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.save(savedState()); });
     // Once the close is accepted Qt destroys the native windows, the video area's among them:
     // the engine must let go of it first. The file stays open until the window goes.

@@ -2,6 +2,7 @@
 
 #include "control/ControlView.h"
 #include "playlist/Playlist.h"
+#include "state/Checkpoints.h"
 #include "state/SavedState.h"
 #include "state/StateStorage.h"
 #include "ui/ErrorBox.h"
@@ -50,6 +51,7 @@ public:
     Playlist& playlist() { return playlist_; }
     Controller& controller() { return *controller_; }
     const StateStorage& stateStorage() const { return stateStorage_; }
+    Checkpoints& checkpoints() { return checkpoints_; }
 
     // The add command: the open-file dialog, then the chosen files go to the end of the list.
     void addFiles();
@@ -77,6 +79,7 @@ protected:
 private:
     void createControls();
     void bindEvents();
+    void bindCheckpoints();
     void restoreState();
     void openWhenExposed();
 
@@ -97,4 +100,6 @@ private:
     bool restoreRan_ = false;
     // Made once the controls exist; goes first, before the controls it refers to.
     std::unique_ptr<Controller> controller_;
+    // Writes the state as it changes; it reads the controller, so it goes before it.
+    Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); }};
 };

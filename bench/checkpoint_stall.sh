@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Checkpoints with a long list: the longest event-loop stall while Delete is held on a
+# 100,000-item list and the checkpoints write behind, beside the same burst with them stopped,
+# and the time from the last delete to the file holding it. Release build, offscreen.
+# Usage: bench/checkpoint_stall.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh bench
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+    -DTARNWICK_BENCH=ON >/dev/null
+cmake --build build/bench -j2 --target checkpoint_stall >/dev/null
+QT_QPA_PLATFORM=offscreen build/bench/bench/checkpoint_stall "${1:-3}"
