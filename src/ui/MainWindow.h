@@ -13,6 +13,7 @@
 
 class BevelPanel;
 class Controller;
+class FullScreenMode;
 class MediaPlayer;
 class OpenDialog;
 class PlaylistView;
@@ -21,6 +22,7 @@ class QCheckBox;
 class QPushButton;
 class VideoPanel;
 class VideoSurface;
+class WindowKeys;
 
 // The main window: the video panel with the position slider on the left, the list with its
 // buttons and options on the right. It owns every control and binds their events to the
@@ -49,6 +51,7 @@ public:
     MediaPlayer& player() { return *player_; }
     Playlist& playlist() { return playlist_; }
     Controller& controller() { return *controller_; }
+    FullScreenMode& fullScreen() { return *fullScreen_; }
     const StateStorage& stateStorage() const { return stateStorage_; }
 
     // The add command: the open-file dialog, then the chosen files go to the end of the list.
@@ -97,4 +100,6 @@ private:
     bool restoreRan_ = false;
     // Made once the controls exist; goes first, before the controls it refers to.
     std::unique_ptr<Controller> controller_;
+    std::unique_ptr<FullScreenMode> fullScreen_;
+    std::unique_ptr<WindowKeys> keys_;
 };
