@@ -2,7 +2,6 @@
 
 #include "desktop/MprisService.h"
 
-#include <QDBusError>
 #include <QMetaObject>
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
@@ -103,10 +102,8 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
     const QString file = MprisService::localFileOf(Uri);
     if (file.isEmpty()) {
-        if (calledFromDBus())
-            sendErrorReply(
-                QDBusError::InvalidArgs,
-                QStringLiteral("Only local files that exist can be opened: %1").arg(Uri));
+        service_.refuseCall(
+            QStringLiteral("Only local files that exist can be opened: %1").arg(Uri));
         return;
     }
     later([file](MprisService& s) { s.open(file); });

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
@@ -11,7 +10,7 @@ class MprisService;
 // org.mpris.MediaPlayer2.Player on the bus, forwarding to the service. Member names are the
 // interface's own. Commands run once their call has been answered: a command may open a file
 // or show the error box, and the caller should not wait for that.
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QUrl>
@@ -292,10 +293,15 @@ QString MprisService::localFileOf(const QString& uri) {
     if (!url.isValid() || url.scheme() != QLatin1String("file") ||
         !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
         return {};
-    const QFileInfo file(url.toLocalFile());
+    const QFileInfo file(url.path(QUrl::FullyDecoded));
     if (!file.isAbsolute() || !file.isFile())
         return {};
     return file.absoluteFilePath();
+}
+
+void MprisService::refuseCall(const QString& message) {
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, message);
 }
 
 void MprisService::open(const QString& file) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -18,7 +19,7 @@ class Controller;
 // without a bus.
 //
 // Threads: the GUI thread only.
-class MprisService : public QObject {
+class MprisService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.tarnwick";
@@ -85,6 +86,9 @@ public:
     static QString localFileOf(const QString& uri);
     // Appends the file and plays it.
     void open(const QString& file);
+    // Answers the D-Bus call being handled with an error: its arguments cannot be taken. (QtDBus
+    // gives the call's context to the adaptors' parent, this object.)
+    void refuseCall(const QString& message);
 
     // Every property of the player interface that is announced when it changes, with its value
     // now.

@@ -27,6 +27,8 @@ public:
     // Whether the screen should stay awake now.
     static bool isWanted(const Controller& controller);
     bool isHeld() const { return held_ != Backend::None; }
+    // A request is on its way and its answer still to come.
+    bool isAsking() const { return pending_; }
 
     // Looks at the controller again: takes or releases as needed. Runs on every change.
     void update();
