@@ -21,7 +21,8 @@ namespace {
 // offscreen one of the tests) the platform does it.
 bool windowManagerTakesFullScreen() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    // The offscreen platform answers for X too, without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return true;
     xcb_connection_t* c = x11->connection();
     const auto atom = [c](const char* name) -> xcb_atom_t {
@@ -145,7 +146,7 @@ void FullScreenMode::layOut() {
 }
 
 bool FullScreenMode::controlsShown() const {
-    return parts_.slider->isVisible() && !window_.testAttribute(Qt::WA_SetCursor);
+    return parts_.slider->isVisible() && !pointerHidden_;
 }
 
 void FullScreenMode::showControls() {
@@ -158,8 +159,8 @@ void FullScreenMode::showControls() {
 }
 
 void FullScreenMode::hideControls() {
-    // Not from under a pointer about to use the slider, nor during a drag.
-    if (parts_.slider->underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+    // Not from under a pointer about to use the slider.
+    if (parts_.slider->underMouse()) {
         hideTimer_.start();
         return;
     }
@@ -168,6 +169,7 @@ void FullScreenMode::hideControls() {
 }
 
 void FullScreenMode::hidePointer(bool hidden) {
+    pointerHidden_ = hidden;
     // The video area is a native window of its own: it takes the cursor itself.
     for (QWidget* widget : {&window_, parts_.videoSurface}) {
         if (hidden)

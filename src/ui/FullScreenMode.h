@@ -67,5 +67,6 @@ private:
     QPointer<QWidget> focusBefore_;
     QPalette surfacePalette_;
     int sliderHeight_ = 0;
+    bool pointerHidden_ = false;
     std::optional<QPointF> pointer_;
 };
