@@ -1,6 +1,5 @@
 #include "support/DbusSession.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -31,10 +30,10 @@ bool waitWithEvents(const std::function<bool()>& condition, int timeoutMs) {
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        // Returns as soon as anything arrives, at the latest after 20 ms.
+        // Handles what arrives for 20 ms. Nothing runs between the start of the timer and the
+        // loop's, so its end cannot come before the loop begins.
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
         loop.exec();
     }
     return true;
