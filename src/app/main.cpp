@@ -1,5 +1,4 @@
 #include "app/QuitSignals.h"
-#include "control/Controller.h"
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "media/MpvPlayer.h"
