@@ -3,10 +3,10 @@
 # Usage: deps.sh run|test|bench|package|icons
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libmpv-dev fonts-liberation2)
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libmpv-dev libxcb1-dev fonts-liberation2)
 test=(libgtest-dev libgmock-dev ffmpeg xvfb xdotool x11-utils imagemagick fonts-dejavu-core
       clang libclang-rt-14-dev desktop-file-utils appstream librsvg2-bin shared-mime-info
-      libglib2.0-bin groff-base man-db clang-format)
+      libglib2.0-bin groff-base man-db clang-format dbus playerctl)
 bench=(libbenchmark-dev libx11-dev mpv hyperfine time)
 package=(dpkg-dev lintian binutils)
 icons=(librsvg2-bin)

@@ -4,7 +4,9 @@
 #include "control/ControlView.h"
 #include "control/SliderRange.h"
 #include "media/MediaPlayer.h"
+#include "playlist/Playlist.h"
 
+#include <QSignalBlocker>
 #include <utility>
 
 Controller::Controller(Playlist& playlist, MediaPlayer& player, SliderRange& slider,
@@ -52,7 +54,30 @@ void Controller::setCurrentIndex(int index) {
 
 void Controller::seek() {
     openPendingItem();
-    tracker_.seek();
+    if (tracker_.seek())
+        emit seeked(state_.player.position());
+}
+
+void Controller::seekTo(int ms) {
+    {
+        // The value may already be the target while the media is elsewhere: seek either way.
+        const QSignalBlocker quiet(&state_.slider);
+        state_.slider.setValue(ms);
+    }
+    state_.view.repaintSlider();
+    seek();
+}
+
+void Controller::openFiles(const QStringList& files, bool play) {
+    const int first = state_.playlist.count();
+    editing_.addFiles(files);
+    if (play && state_.playlist.count() > first)
+        playback_.activateRow(first);
+}
+
+bool Controller::willAdvance() const {
+    return state_.listPlaying && options_.autoAdvance() &&
+           state_.player.state() == PlayerState::Stopped && playback_.nextRow() >= 0;
 }
 
 void Controller::restoreCurrentItem() {

@@ -45,6 +45,24 @@ public:
     void pause() { playback_.pause(); }
     void togglePlayback() { playback_.togglePlayback(); }
     void activateItem() { playback_.activateItem(); }
+    // Plays the next or the previous item as auto-advance moves on, wrapping round only with
+    // the loop option; nothing when there is none.
+    void next() { playback_.next(); }
+    void previous() { playback_.previous(); }
+    // Stops at the start of the open file; list playback ends.
+    void stop() { playback_.stop(); }
+    // Moves the open file to the position (limited to it) as a move of the slider does.
+    void seekTo(int ms);
+    // Appends the files; with play, selects the first of them and plays it as a double click
+    // does.
+    void openFiles(const QStringList& files, bool play);
+
+    bool hasNext() const { return playback_.nextRow() >= 0; }
+    bool hasPrevious() const { return playback_.previousRow() >= 0; }
+    // The list row whose file the player has open, as the last load named it; -1 when none.
+    int loadedRow() const { return state_.loadedRow; }
+    // The open file has ended and list playback moves on to another at the next check.
+    bool willAdvance() const;
 
     // The restore's part, before the window shows: fixes the current index, selects its item
     // and names its file. Its open waits for openPendingItem(), once the window is on screen.
@@ -61,6 +79,10 @@ public:
     bool isListPlaying() const { return state_.listPlaying; }
     PlaybackOptions& options() { return options_; }
     const PlaybackOptions& options() const { return options_; }
+    Playlist& playlist() { return state_.playlist; }
+    const Playlist& playlist() const { return state_.playlist; }
+    MediaPlayer& player() { return state_.player; }
+    const MediaPlayer& player() const { return state_.player; }
     // 100 ms, running from the start; the tick runs on it.
     QTimer& positionTimer() { return positionTimer_; }
     PositionTracker& tracker() { return tracker_; }
@@ -72,6 +94,8 @@ signals:
     // Something the commands keep may have changed: after every command, every tick, the
     // restored item's open and a new current index. Listeners compare what they follow.
     void changed();
+    // The open file was moved to the position (ms) by the slider or a command, not by playing.
+    void seeked(int ms);
 
 private:
     void seek();

@@ -37,6 +37,7 @@ void EditingCommands::addFiles(const QStringList& files) {
 
 void EditingCommands::clearList() {
     stopIfOpen(s_.player);
+    s_.loadedRow = -1;
     s_.playlist.clear();
 }
 
@@ -44,6 +45,7 @@ void EditingCommands::deleteSelected() {
     TimerPause pause(s_.positionTimer);
     const bool wasPlaying = s_.player.state() == PlayerState::Playing;
     stopIfOpen(s_.player);
+    s_.loadedRow = -1;
     s_.playlist.removeSelected();
     const int count = s_.playlist.count();
     if (count == 0)
@@ -52,7 +54,7 @@ void EditingCommands::deleteSelected() {
         s_.playlist.setFocusRow(count - 1);
     s_.currentIndex = s_.playlist.focusRow();
     s_.playlist.setSelected(s_.currentIndex, true);
-    playback_.load(s_.playlist.at(s_.playlist.focusRow()));
+    playback_.loadRow(s_.playlist.focusRow());
     s_.view.repaintVideo();
     if (wasPlaying)
         s_.player.play();

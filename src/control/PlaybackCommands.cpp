@@ -1,10 +1,13 @@
 #include "control/PlaybackCommands.h"
 
 #include "control/ControlView.h"
+#include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
 #include "control/SliderRange.h"
 #include "media/MediaPlayer.h"
 #include "playlist/Playlist.h"
+
+#include <QSignalBlocker>
 
 namespace {
 bool isOpen(const MediaPlayer& player) {
@@ -21,6 +24,12 @@ void PlaybackCommands::load(const QString& item) {
     s_.slider.setMaximum(s_.player.length());
 }
 
+void PlaybackCommands::loadRow(int row) {
+    const QString item = s_.playlist.at(row);
+    s_.loadedRow = row;
+    load(item);
+}
+
 void PlaybackCommands::play() {
     if (s_.playlist.count() == 0)
         return;
@@ -33,7 +42,7 @@ void PlaybackCommands::play() {
         s_.player.resume();
     } else {
         s_.player.close();
-        load(s_.playlist.at(s_.playlist.focusRow()));
+        loadRow(s_.playlist.focusRow());
         s_.view.repaintVideo();
         s_.player.play();
     }
@@ -63,7 +72,7 @@ void PlaybackCommands::activateItem() {
     if (isOpen(s_.player))
         s_.player.stop();
     const int focus = s_.playlist.focusRow();
-    load(s_.playlist.at(focus));
+    loadRow(focus);
     s_.currentIndex = focus;
     play();
 }
@@ -82,5 +91,78 @@ bool PlaybackCommands::restoreCurrentItem() {
 }
 
 void PlaybackCommands::openRestoredItem() {
+    s_.loadedRow = s_.currentIndex;
     load(s_.player.fileName());
+}
+
+int PlaybackCommands::nextRow() const {
+    const int count = s_.playlist.count();
+    if (count == 0)
+        return -1;
+    const int index = s_.currentIndex;
+    // Only an edited stored index is negative: the first item comes after it.
+    if (index < 0)
+        return 0;
+    if (index < count - 1)
+        return index + 1;
+    return s_.options.loop() ? 0 : -1;
+}
+
+int PlaybackCommands::previousRow() const {
+    const int count = s_.playlist.count();
+    if (count == 0)
+        return -1;
+    const int index = s_.currentIndex;
+    // An index past the end (the list was refilled shorter) comes after the last item.
+    if (index > count - 1)
+        return count - 1;
+    if (index > 0)
+        return index - 1;
+    return s_.options.loop() ? count - 1 : -1;
+}
+
+void PlaybackCommands::next() {
+    if (const int row = nextRow(); row >= 0)
+        playRow(row);
+}
+
+void PlaybackCommands::previous() {
+    if (const int row = previousRow(); row >= 0)
+        playRow(row);
+}
+
+void PlaybackCommands::playRow(int row) {
+    s_.view.repaintVideo();
+    const int index = s_.currentIndex;
+    if (index >= 0 && index < s_.playlist.count())
+        s_.playlist.setSelected(index, false);
+    s_.currentIndex = row;
+    s_.playlist.setSelected(row, true);
+    s_.view.showPauseButton(true);
+    s_.player.close();
+    loadRow(row);
+    s_.player.play();
+    s_.listPlaying = true;
+}
+
+void PlaybackCommands::activateRow(int row) {
+    s_.playlist.setSelected(-1, false);
+    s_.playlist.setSelected(row, true);
+    s_.playlist.setFocusRow(row);
+    activateItem();
+}
+
+void PlaybackCommands::stop() {
+    s_.view.showPauseButton(false);
+    s_.listPlaying = false;
+    if (!isOpen(s_.player))
+        return;
+    s_.player.stop();
+    // Play starts again from the beginning, and the slider shows it now.
+    s_.player.setPosition(0);
+    {
+        const QSignalBlocker quiet(&s_.slider);
+        s_.slider.setValue(0);
+    }
+    s_.view.repaintSlider();
 }

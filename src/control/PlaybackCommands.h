@@ -24,6 +24,24 @@ public:
     void openRestoredItem();
     // The load steps: opens the item, stopped at its start, and sets the slider to its length.
     void load(const QString& item);
+    // The load steps for the list's item at the row, which becomes the loaded row.
+    void loadRow(int row);
+
+    // Moves list playback to the next or the previous item and plays it, as auto-advance moves
+    // on; nothing when there is no such item.
+    void next();
+    void previous();
+    // The rows next() and previous() go to from the current index: wrapping round only with the
+    // loop option; -1 when there is none.
+    int nextRow() const;
+    int previousRow() const;
+    // Makes the row the current item, selected in place of the current one as auto-advance
+    // does, and plays it from its start with list playback on.
+    void playRow(int row);
+    // Selects the row alone, gives it the focus and plays it (a click and a double click).
+    void activateRow(int row);
+    // Stops playback at the start of the open file and turns list playback off.
+    void stop();
 
 private:
     PlaybackState& s_;

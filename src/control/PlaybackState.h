@@ -22,4 +22,7 @@ struct PlaybackState {
     // List playback is on: set by the play command, cleared by the pause command. Auto-advance
     // moves on only while it is set.
     bool listPlaying = false;
+    // The row whose file the load steps opened last, -1 when none; the edits that move or remove
+    // rows clear it before they reload.
+    int loadedRow = -1;
 };

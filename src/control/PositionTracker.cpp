@@ -44,17 +44,19 @@ void PositionTracker::checkEndOfFile() {
         return;
     }
     s_.player.close();
-    playback_.load(s_.playlist.at(s_.currentIndex));
+    playback_.loadRow(s_.currentIndex);
     s_.player.play();
 }
 
-void PositionTracker::seek() noexcept {
+bool PositionTracker::seek() noexcept {
     try {
         const bool wasPlaying = s_.player.state() == PlayerState::Playing;
         s_.player.setPosition(s_.slider.value());
         if (wasPlaying)
             s_.player.play();
+        return true;
     } catch (const std::exception&) {
         // A failed seek shows nothing to the user.
+        return false;
     }
 }

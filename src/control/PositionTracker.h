@@ -12,8 +12,9 @@ public:
         : s_(state), playback_(playback) {}
 
     void tick();
-    // Moves the media to the slider's value; a failed seek is not shown.
-    void seek() noexcept;
+    // Moves the media to the slider's value; a failed seek is not shown. Returns whether the
+    // media moved.
+    bool seek() noexcept;
 
     // The tick counter; it wraps to 0 after its largest value instead of failing.
     int tickCount() const { return tickCount_; }

@@ -52,6 +52,13 @@ public:
     // Never raises.
     virtual PlayerState state() const = 0;
 
+    // Whether the open file has a picture; false with no file open. Never raises.
+    virtual bool hasVideo() const = 0;
+    // The loudness of the sound, 0 (silent) to 1 (the file's own level), kept across files.
+    virtual double volume() const = 0;
+    // Limited to 0 .. 1; works with or without a file open.
+    virtual void setVolume(double volume) = 0;
+
 private:
     QString fileName_;
 };

@@ -19,6 +19,7 @@ inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
 inline constexpr const char* GpuApi = "gpu-api";
+inline constexpr const char* CursorAutohide = "cursor-autohide";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
@@ -32,6 +33,10 @@ inline constexpr const char* TimePos = "time-pos";
 inline constexpr const char* EofReached = "eof-reached";
 inline constexpr const char* IdleActive = "idle-active";
 inline constexpr const char* CurrentVideoOutput = "current-vo";
+// The video track: "no" when the file has no picture.
+inline constexpr const char* VideoTrack = "vid";
+// Percent, 100 being the file's own level.
+inline constexpr const char* Volume = "volume";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";

@@ -4,6 +4,7 @@
 #include "media/LocalMediaFile.h"
 #include "media/MpvNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mpv/client.h>
@@ -36,8 +37,8 @@ void setOption(mpv_handle* h, const char* name, const char* value) {
     const int rc = mpv_set_option_string(h, name, value);
     if (rc < 0)
         throw MediaError(QStringLiteral("The media engine refused %1=%2: %3")
-                                  .arg(QString::fromUtf8(name), QString::fromUtf8(value),
-                                       QString::fromUtf8(mpv_error_string(rc))));
+                             .arg(QString::fromUtf8(name), QString::fromUtf8(value),
+                                  QString::fromUtf8(mpv_error_string(rc))));
 }
 
 } // namespace
@@ -54,9 +55,11 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
             QStringLiteral("The media engine could not start (is LC_NUMERIC other than \"C\"?)"));
     namespace n = mpvname;
     mpv_handle* h = mpv_.get();
-    for (const char* name :
-         {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
-          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
+    // cursor-autohide=no: mpv gets no pointer motion (input-cursor=no), so its own hiding would
+    // hide the pointer over the video for good. The window decides when the pointer shows.
+    for (const char* name : {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings,
+                             n::InputVoKeyboard, n::InputCursor, n::ForceWindow, n::AudioDisplay,
+                             n::Terminal, n::KeepOpenPause, n::CursorAutohide})
         setOption(h, name, n::No);
     // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
     // already rewound. The end is read from eof-reached instead.
@@ -70,7 +73,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
         setOption(h, n::AudioOutput, options_.audioOutput.toUtf8().constData());
     if (const int rc = mpv_initialize(h); rc < 0)
         throw MediaError(QStringLiteral("The media engine could not start: %1")
-                                  .arg(QString::fromUtf8(mpv_error_string(rc))));
+                             .arg(QString::fromUtf8(mpv_error_string(rc))));
     mpv_request_log_messages(h, n::LogLevel);
     mpv_set_wakeup_callback(h, &MpvPlayer::onWakeup, this);
 }
@@ -205,7 +208,7 @@ void MpvPlayer::open() {
     mpv_node result{};
     if (const int rc = mpv_command_ret(mpv_.get(), args, &result); rc < 0)
         throw MediaError(QStringLiteral("The file %1 cannot be opened: %2")
-                                  .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
+                             .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
     if (result.format == MPV_FORMAT_NODE_MAP) {
         for (int i = 0; i < result.u.list->num; ++i) {
             const mpv_node& value = result.u.list->values[i];
@@ -408,8 +411,8 @@ void MpvPlayer::seekTo(int ms) {
                 .arg(quotedName(openedName_), QString::fromUtf8(mpv_error_string(rc))));
     if (!waitUntil([&] { return restarts_ != before || entryEnded_; }, kWaitTimeoutMs))
         throw MediaError(QStringLiteral("Moving to %1 ms in %2 took too long")
-                                  .arg(ms)
-                                  .arg(quotedName(openedName_)));
+                             .arg(ms)
+                             .arg(quotedName(openedName_)));
     // Until playback goes on, the position is where it was put. mpv's own may differ: a seek to
     // the length shows the last frame, short of it and not at eof; and an audio position
     // counts back what the audio output holds.
@@ -431,4 +434,26 @@ PlayerState MpvPlayer::state() const {
     if (mode_ == PlayerState::Playing && (entryEnded_ || atEnd()))
         mode_ = PlayerState::Stopped;
     return mode_;
+}
+
+bool MpvPlayer::hasVideo() const {
+    if (!open_)
+        return false;
+    char* track = mpv_get_property_string(mpv_.get(), mpvname::VideoTrack);
+    const bool has = track != nullptr && qstrcmp(track, mpvname::No) != 0;
+    mpv_free(track);
+    return has;
+}
+
+double MpvPlayer::volume() const {
+    double percent = 100;
+    mpv_get_property(mpv_.get(), mpvname::Volume, MPV_FORMAT_DOUBLE, &percent);
+    return std::clamp(percent / 100.0, 0.0, 1.0);
+}
+
+void MpvPlayer::setVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    double percent = std::clamp(volume, 0.0, 1.0) * 100.0;
+    mpv_set_property(mpv_.get(), mpvname::Volume, MPV_FORMAT_DOUBLE, &percent);
 }

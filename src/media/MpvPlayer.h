@@ -65,6 +65,9 @@ public:
     void setPosition(int ms) override;
     int length() const override;
     PlayerState state() const override;
+    bool hasVideo() const override;
+    double volume() const override;
+    void setVolume(double volume) override;
 
 private:
     struct MpvDeleter {

@@ -5,11 +5,13 @@
 #include "media/MediaPlayer.h"
 #include "state/SettingsStore.h"
 #include "ui/DockLayout.h"
+#include "ui/FullScreenMode.h"
 #include "ui/Glyphs.h"
 #include "ui/OpenDialog.h"
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,6 +61,10 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     createControls();
     controller_ = std::make_unique<Controller>(playlist_, *player_, positionSlider->range(),
                                                static_cast<ControlView&>(*this));
+    fullScreen_ = std::make_unique<FullScreenMode>(
+        *this, placement_,
+        FullScreenMode::Parts{listPanel, videoPanel, videoSurface, positionSlider});
+    keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_);
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
     bindCheckpoints();
@@ -153,6 +159,9 @@ void MainWindow::bindEvents() {
             [&c] { c.run([&c] { c.deleteSelected(); }); });
     connect(playlistView, &PlaylistView::itemDoubleClicked, this,
             [&c] { c.run([&c] { c.activateItem(); }); });
+    connect(playlistView, &PlaylistView::enterPressed, this,
+            [&c] { c.run([&c] { c.activateItem(); }); });
+    connect(videoSurface, &VideoSurface::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
 
     PlaybackOptions& options = c.options();
     connect(autoAdvanceBox, &QCheckBox::toggled, &options, &PlaybackOptions::setAutoAdvance);

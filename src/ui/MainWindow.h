@@ -14,6 +14,7 @@
 
 class BevelPanel;
 class Controller;
+class FullScreenMode;
 class MediaPlayer;
 class OpenDialog;
 class PlaylistView;
@@ -22,6 +23,7 @@ class QCheckBox;
 class QPushButton;
 class VideoPanel;
 class VideoSurface;
+class WindowKeys;
 
 // The main window: the video panel with the position slider on the left, the list with its
 // buttons and options on the right. It owns every control and binds their events to the
@@ -50,6 +52,7 @@ public:
     MediaPlayer& player() { return *player_; }
     Playlist& playlist() { return playlist_; }
     Controller& controller() { return *controller_; }
+    FullScreenMode& fullScreen() { return *fullScreen_; }
     const StateStorage& stateStorage() const { return stateStorage_; }
     Checkpoints& checkpoints() { return checkpoints_; }
 
@@ -100,6 +103,8 @@ private:
     bool restoreRan_ = false;
     // Made once the controls exist; goes first, before the controls it refers to.
     std::unique_ptr<Controller> controller_;
+    std::unique_ptr<FullScreenMode> fullScreen_;
+    std::unique_ptr<WindowKeys> keys_;
     // Writes the state as it changes; it reads the controller, so it goes before it.
     Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); }};
 };

@@ -1,6 +1,7 @@
 #include "ui/Panels.h"
 
 #include <qdrawutil.h>
+#include <QMouseEvent>
 #include <QPainter>
 
 BevelPanel::BevelPanel(bool innerLowered, QWidget* parent)
@@ -29,6 +30,11 @@ void VideoPanel::paintEvent(QPaintEvent*) {
 
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void VideoSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
 }
 
 void VideoSurface::paintEvent(QPaintEvent*) {

@@ -34,6 +34,10 @@ class VideoSurface : public QWidget {
 public:
     explicit VideoSurface(QWidget* parent);
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -26,9 +26,25 @@ PlaylistView::PlaylistView(QWidget* parent) : QListView(parent) {
 
 void PlaylistView::keyPressEvent(QKeyEvent* event) {
     // The view itself does nothing with Delete.
-    if (event->key() == Qt::Key_Delete) {
+    switch (event->key()) {
+    case Qt::Key_Delete:
         emit deletePressed();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Held down, the item would start again and again.
+        if (!event->isAutoRepeat())
+            emit enterPressed();
+        return;
+    case Qt::Key_Space:
+        // The view would select the focus item with it.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->ignore();
+            return;
+        }
+        break;
+    default:
+        break;
     }
     QListView::keyPressEvent(event);
 }

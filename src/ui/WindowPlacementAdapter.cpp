@@ -6,6 +6,12 @@
 #include <QWidget>
 
 WindowPlacement WindowPlacementAdapter::placement() const {
+    if (held_) {
+        WindowPlacement p = *held_;
+        if (window_.isMinimized())
+            p.showCmd = 2;
+        return p;
+    }
     WindowPlacement p;
     if (shown_)
         p.showCmd = window_.isMinimized() ? 2 : window_.isMaximized() ? 3 : 1;

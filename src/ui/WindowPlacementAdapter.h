@@ -2,6 +2,8 @@
 
 #include "state/SavedState.h"
 
+#include <optional>
+
 class QWidget;
 
 // The main window's placement on Qt. The normal rectangle is the frame's position with the
@@ -20,9 +22,13 @@ public:
     void setShowState(WindowShowState state);
     // Called once the window is on screen: carries out a minimize asked for before.
     void windowShown();
+    // While the window is full screen, saves record it as it was before: the placement taken on
+    // the way in, held until the way out gives nothing.
+    void holdPlacement(std::optional<WindowPlacement> placement) { held_ = placement; }
 
 private:
     QWidget& window_;
     bool shown_ = false;
     bool minimizeWhenShown_ = false;
+    std::optional<WindowPlacement> held_;
 };

@@ -2,9 +2,14 @@
 
 #include "common/Exception.h"
 #include <algorithm>
+#include <cmath>
 
 void FakePlayer::addFile(const QString& path, int lengthMs) {
     files_.insert(path, File{lengthMs, {}});
+}
+
+void FakePlayer::addAudioFile(const QString& path, int lengthMs) {
+    files_.insert(path, File{lengthMs, {}, false});
 }
 
 void FakePlayer::addBrokenFile(const QString& path, const QString& message) {
@@ -64,6 +69,7 @@ void FakePlayer::open() {
         throw MediaError(it->failure);
     open_ = true;
     length_ = it->lengthMs;
+    hasVideo_ = it->hasVideo;
     mode_ = PlayerState::Stopped;
 }
 
@@ -114,6 +120,11 @@ void FakePlayer::setPosition(int ms) {
     position_ = std::clamp(ms, 0, std::max(length_, 0));
     if (mode_ == PlayerState::Playing)
         mode_ = PlayerState::Stopped;
+}
+
+void FakePlayer::setVolume(double volume) {
+    if (!std::isnan(volume))
+        volume_ = std::clamp(volume, 0.0, 1.0);
 }
 
 int FakePlayer::length() const {

@@ -13,6 +13,8 @@ class FakePlayer : public MediaPlayer {
 public:
     // A file that opens, with its length.
     void addFile(const QString& path, int lengthMs);
+    // A file that opens, with sound and no picture.
+    void addAudioFile(const QString& path, int lengthMs);
     // A file that fails to open with this message.
     void addBrokenFile(const QString& path, const QString& message);
     // Any other path fails to open as a missing file does.
@@ -44,11 +46,15 @@ public:
     void setPosition(int ms) override;
     int length() const override;
     PlayerState state() const override { return open_ ? mode_ : PlayerState::NotReady; }
+    bool hasVideo() const override { return open_ && hasVideo_; }
+    double volume() const override { return volume_; }
+    void setVolume(double volume) override;
 
 private:
     struct File {
         int lengthMs = 0;
         QString failure;
+        bool hasVideo = true;
     };
     void requireOpen() const;
     void closeFile();
@@ -60,6 +66,8 @@ private:
     bool open_ = false;
     int length_ = 0;
     int position_ = 0;
+    bool hasVideo_ = false;
+    double volume_ = 1.0;
     PlayerState mode_ = PlayerState::NotReady;
     QStringList calls_;
     QStringList openedNames_;
