@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/EditingCommands.h"
+#include "control/IncomingFiles.h"
 #include "control/PlaybackCommands.h"
 #include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
@@ -45,6 +46,13 @@ public:
     void pause() { playback_.pause(); }
     void togglePlayback() { playback_.togglePlayback(); }
     void activateItem() { playback_.activateItem(); }
+    // Files from outside (a launch, a drop on the video): appended, and with play the first of
+    // them plays. Then FilesRefusedError names any that were refused.
+    void openFiles(const IncomingFiles& incoming, bool play);
+    // Files dropped on the list, inserted before the row; then as openFiles().
+    void insertFiles(int row, const IncomingFiles& incoming);
+    // The selected items dragged to stand before the row.
+    void moveSelected(int row) { editing_.moveSelected(row); }
 
     // The restore's part, before the window shows: fixes the current index, selects its item
     // and names its file. Its open waits for openPendingItem(), once the window is on screen.
