@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/FileDescriptor.h"
+#include "desktop/UniqueDescriptor.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -22,7 +22,7 @@ public:
     const QString& problem() const { return problem_; }
 
 private:
-    FileDescriptor file_;
+    UniqueDescriptor file_;
     bool locked_ = false;
     QString problem_;
 };

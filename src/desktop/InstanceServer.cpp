@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-InstanceServer::InstanceServer(FileDescriptor listener, InstanceAddress address, QObject* parent)
+InstanceServer::InstanceServer(UniqueDescriptor listener, InstanceAddress address, QObject* parent)
     : QObject(parent), address_(std::move(address)), user_(::getuid()) {
     qRegisterMetaType<LaunchRequest>();
     connect(&server_, &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/FileDescriptor.h"
 #include "desktop/InstanceFolder.h"
 #include "desktop/LaunchRequest.h"
+#include "desktop/UniqueDescriptor.h"
 
 #include <QLocalServer>
 #include <QObject>
@@ -16,7 +16,7 @@ class InstanceServer : public QObject {
     Q_OBJECT
 public:
     // Takes over the socket SingleInstance::claim() listens on.
-    InstanceServer(FileDescriptor listener, InstanceAddress address, QObject* parent = nullptr);
+    InstanceServer(UniqueDescriptor listener, InstanceAddress address, QObject* parent = nullptr);
     // Stops listening and removes the socket, under the lock, so that a launch at that moment
     // either reached this window before or finds no socket and takes its place.
     ~InstanceServer() override;

@@ -18,8 +18,8 @@ namespace {
 // How long to wait before asking again a window that is busy or on its way out.
 constexpr int kRetryMs = 20;
 
-FileDescriptor localSocket() {
-    return FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+UniqueDescriptor localSocket() {
+    return UniqueDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 }
 
 sockaddr_un addressOf(const QString& path) {
@@ -88,7 +88,7 @@ SingleInstance::Delivery SingleInstance::deliver(int socket, QByteArrayView mess
     }
 }
 
-FileDescriptor SingleInstance::listenAt(const QString& path, QString* problem) {
+UniqueDescriptor SingleInstance::listenAt(const QString& path, QString* problem) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
@@ -102,7 +102,7 @@ FileDescriptor SingleInstance::listenAt(const QString& path, QString* problem) {
             return {};
         }
     }
-    FileDescriptor socket = localSocket();
+    UniqueDescriptor socket = localSocket();
     const sockaddr_un address = addressOf(path);
     if (!socket ||
         ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -123,7 +123,7 @@ SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
                                             const LaunchRequest& request, QDeadlineTimer deadline) {
     QByteArray message;
     for (;;) {
-        FileDescriptor socket = localSocket();
+        UniqueDescriptor socket = localSocket();
         if (!socket)
             return {Outcome::Alone, {}, systemProblem(QStringLiteral("socket"), errno)};
         int error = 0;

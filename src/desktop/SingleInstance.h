@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/FileDescriptor.h"
 #include "desktop/InstanceFolder.h"
 #include "desktop/LaunchRequest.h"
+#include "desktop/UniqueDescriptor.h"
 
 #include <QByteArrayView>
 #include <QDeadlineTimer>
@@ -26,7 +26,7 @@ public:
     };
     struct Claim {
         Outcome outcome = Outcome::Failed;
-        FileDescriptor listener;
+        UniqueDescriptor listener;
         QString problem;
     };
 
@@ -39,5 +39,5 @@ public:
 
     // A listening socket at the path; a socket left there by a program that has ended is
     // replaced. Call with the lock held. Invalid on failure, with the reason in problem.
-    static FileDescriptor listenAt(const QString& path, QString* problem);
+    static UniqueDescriptor listenAt(const QString& path, QString* problem);
 };

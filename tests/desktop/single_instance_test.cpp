@@ -63,7 +63,7 @@ protected:
     // A client of the test's own: connects, sends the bytes, and tells what came back.
     enum class Answer { Accepted, ClosedUnanswered, NoConnection };
     struct RawClient {
-        FileDescriptor fd;
+        UniqueDescriptor fd;
         explicit RawClient(const QString& path) : fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
             sockaddr_un a{};
             a.sun_family = AF_UNIX;
@@ -155,7 +155,7 @@ TEST_F(Instance, ASocketLeftByAKilledProgramIsReplaced) {
     {
         // Bound and never closed by its program: the file stays, nobody listens.
         QString problem;
-        FileDescriptor dead = SingleInstance::listenAt(address.socketPath, &problem);
+        UniqueDescriptor dead = SingleInstance::listenAt(address.socketPath, &problem);
         ASSERT_TRUE(dead.isValid()) << problem.toStdString();
     }
     ASSERT_TRUE(QFile::exists(address.socketPath));

@@ -4,21 +4,21 @@
 #include <utility>
 
 // An owned file descriptor, closed when it goes.
-class FileDescriptor {
+class UniqueDescriptor {
 public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    UniqueDescriptor() = default;
+    explicit UniqueDescriptor(int fd) : fd_(fd) {}
+    ~UniqueDescriptor() { reset(); }
+    UniqueDescriptor(UniqueDescriptor&& other) noexcept : fd_(other.release()) {}
+    UniqueDescriptor& operator=(UniqueDescriptor&& other) noexcept {
         if (this != &other) {
             reset();
             fd_ = other.release();
         }
         return *this;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    UniqueDescriptor(const UniqueDescriptor&) = delete;
+    UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
 
     int get() const { return fd_; }
     bool isValid() const { return fd_ >= 0; }
