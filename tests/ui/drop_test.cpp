@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,6 +268,37 @@ TEST_F(Drops, ALineShowsWhereADropWouldGoAndGoesWhenTheDragLeaves) {
     QDragLeaveEvent leave;
     QApplication::sendEvent(view->viewport(), &leave);
     EXPECT_EQ(view->viewport()->grab().toImage(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Moving rebuilds the list's rows; the view stays where it was, on the items just dropped.
+TEST(ListMove, KeepsTheViewWhereItWas) {
+    Playlist list;
+    QStringList items;
+    for (int i = 0; i < 2000; ++i)
+        items << QStringLiteral("/v/clip%1.mpg").arg(i);
+    list.setItems(items);
+    PlaylistView view(nullptr);
+    view.setModel(list.model());
+    std::unique_ptr<QItemSelectionModel> own(view.selectionModel());
+    view.setSelectionModel(list.selectionModel());
+    view.resize(240, 300);
+    view.show();
+    // The item pressed to drag them is the focus item, in view.
+    list.setSelected(1003, true);
+    list.setSelected(1010, true);
+    list.setFocusRow(1010);
+    view.scrollTo(list.model()->index(1000), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const int before = view.verticalScrollBar()->value();
+    ASSERT_GT(before, 0);
+    list.moveSelected(1001);
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), before);
+    EXPECT_EQ(list.focusRow(), 1002);
 }
 
 } // namespace
