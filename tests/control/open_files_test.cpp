@@ -75,7 +75,8 @@ TEST_F(OpenFiles, RefusedOnesAreNamedAfterTheOthersAreAddedAndPlaying) {
     EXPECT_EQ(list().items(), QStringList{"/m/b.mpg"});
     EXPECT_EQ(player.state(), PlayerState::Playing);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("http://example.org/x.mpg (not a local file)")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("http://example.org/x.mpg (not a local file)"))
+        << errors[0].toStdString();
 
     // Nothing left to add: the message alone, nothing else changes.
     errors.clear();

@@ -282,6 +282,46 @@ TEST_F(LaunchE2E, FilesOnTheCommandLineAreListedAndTheFirstPlays) {
                                         clips_->folder("two") + "/clip.mpg"}));
 }
 
+TEST_F(LaunchE2E, NamesLikeOptionsOrUrlsArePlayedAsTheFilesTheyAre) {
+    const QString folder = clips_->folder("odd");
+    QDir().mkpath(folder);
+    for (const auto& [name, from] : {std::pair{"--help.mpg", "two"}, std::pair{"http:x.mpg", "one"},
+                                     std::pair{"-", "three"}}) {
+        QFile::remove(folder + '/' + QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(clips_->folder(QLatin1String(from)) + "/clip.mpg",
+                                folder + '/' + QLatin1String(name)));
+    }
+    Launch& first = launchWindow("odd", {"--", "--help.mpg", "http:x.mpg", "-"});
+    EXPECT_TRUE(showsUntil(Picture::Blue, 3, true)) << describe(last_);
+    EXPECT_EQ(first.terminate(), 0) << first.errors().toStdString();
+    EXPECT_EQ(savedList(),
+              QStringList({folder + "/--help.mpg", folder + "/http:x.mpg", folder + "/-"}));
+}
+
+TEST_F(LaunchE2E, HelpAndVersionPrintAndEndWithoutADisplayAndAnUnknownOptionFails) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
+    p.setProcessEnvironment(env);
+    const auto run = [&](const QStringList& args) {
+        p.start(tarnwickBinary(), args);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), "tarnwick 1.01\n");
+    EXPECT_EQ(run({"a.mpg", "--help"}), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Usage: tarnwick [--enqueue]"));
+    EXPECT_EQ(run({"--play"}), 2);
+    EXPECT_EQ(p.readAllStandardError(),
+              "tarnwick: unknown option '--play'\nTry 'tarnwick --help'.\n");
+    EXPECT_EQ(p.readAllStandardOutput(), "");
+    // None of them made a socket.
+    EXPECT_FALSE(QFileInfo::exists(runtime_.path() + "/tarnwick"));
+}
+
 TEST_F(LaunchE2E, ALaterLaunchAddsItsFileToTheSameWindowTakenFromItsOwnFolderAndEnds) {
     Launch& first = launchWindow("one", {"clip.mpg"});
     ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
@@ -332,27 +372,6 @@ TEST_F(LaunchE2E, RefusedFilesAreNamedOnStandardErrorAndInTheWindowWhileTheRestI
     EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
 }
 
-TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
-    Launch& killed = launchWindow("one", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
-    killed.terminate(SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return windowCount() == 0; }));
-    struct stat before {};
-    ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &before), 0)
-        << "a killed program leaves its socket";
-
-    // The next launch finds nobody there and takes its place (with a list of its own: the
-    // killed window saved nothing).
-    launchWindow("two", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Blue, 1, true)) << describe(last_);
-    struct stat after {};
-    ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino);
-    handOver("three", {"clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Lime, 2, true)) << describe(last_);
-    EXPECT_EQ(windowCount(), 1);
-}
-
 // A client of the test's own on the socket.
 class RawConnection {
 public:
@@ -378,6 +397,26 @@ private:
     int fd_;
     bool connected_ = false;
 };
+
+TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
+    Launch& killed = launchWindow("one", {"clip.mpg"});
+    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
+    killed.terminate(SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return windowCount() == 0; }));
+    // It leaves its socket behind, with no one listening.
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_FALSE(RawConnection(socketPath()).isConnected());
+
+    // The next launch finds no one there and takes its place (with a list of its own: the
+    // killed window saved nothing); a later one reaches it.
+    launchWindow("two", {"clip.mpg"});
+    ASSERT_TRUE(showsUntil(Picture::Blue, 1, true)) << describe(last_);
+    handOver("three", {"clip.mpg"});
+    EXPECT_TRUE(showsUntil(Picture::Lime, 2, true)) << describe(last_);
+    EXPECT_EQ(windowCount(), 1);
+}
 
 TEST_F(LaunchE2E, GarbageAndSilenceOnTheSocketChangeNothingAndBlockNoOne) {
     launchWindow("one", {"clip.mpg"});
