@@ -36,8 +36,12 @@ for _ in $(seq 200); do
         xdotool search --onlyvisible --name 'Tarnwick v' >/dev/null 2>&1 && break
     sleep 0.05
 done
-hyperfine -N --warmup 5 --runs "$runs" \
-    -n 'reference: tarnwick --version' "$bin --version" \
-    -n 'hand-over, no files' "$bin" \
-    -n 'hand-over, --enqueue one file' "$bin --enqueue $work/clip.mpg" \
-    -n 'hand-over, one file to play' "$bin $work/clip.mpg"
+# Each run but the last kind starts with the window idle; the last comes while the window is
+# still opening the file the run before handed it (its open blocks the window's loop).
+idle=(--prepare 'sleep 0.3')
+hyperfine -N --warmup 3 --runs "$runs" \
+    "${idle[@]}" -n 'reference: tarnwick --version' "$bin --version" \
+    "${idle[@]}" -n 'hand-over, no files' "$bin" \
+    "${idle[@]}" -n 'hand-over, --enqueue one file' "$bin --enqueue $work/clip.mpg" \
+    "${idle[@]}" -n 'hand-over, one file to play' "$bin $work/clip.mpg" \
+    --prepare true -n 'hand-over, one file to play, back to back' "$bin $work/clip.mpg"
