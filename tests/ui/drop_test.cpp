@@ -4,6 +4,7 @@
 #include "support/FakePlayer.h"
 #include "support/TestPrinting.h"
 #include "ui/MainWindow.h"
+#include "ui/OpenDialog.h"
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 
@@ -148,6 +149,11 @@ TEST_F(Drops, AFolderGivesItsMovieFilesInNaturalOrderWithoutItsSubfolders) {
     EXPECT_EQ(names(), QStringList({"d/Clip1.MOV", "d/clip2.avi", "d/clip10.mpg", "a.mpg", "b.mpg",
                                     "c.mpg"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+TEST(DroppedFolders, AreFilteredAsTheAddDialogFiltersMovies) {
+    EXPECT_EQ(OpenDialog::filters(),
+              QStringList({"Movie Files (*.mpg *.mpeg *.avi *.mov *.dat)", "All Files (*)"}));
 }
 
 TEST_F(Drops, OtherSchemesAndMissingFilesAreNamedWhileTheRestIsAdded) {
