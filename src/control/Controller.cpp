@@ -42,6 +42,30 @@ bool Controller::run(const std::function<void()>& command) {
     return done;
 }
 
+namespace {
+// Runs the step, then reports what was refused; a failure of the step carries the refusal too.
+void reportingRefusals(const IncomingFiles& incoming, const std::function<void()>& step) {
+    const QString refusal = incoming.refusalMessage();
+    try {
+        step();
+    } catch (const Exception& e) {
+        if (refusal.isEmpty())
+            throw;
+        throw FilesRefusedError(e.message() + QStringLiteral("\n\n") + refusal);
+    }
+    if (!refusal.isEmpty())
+        throw FilesRefusedError(refusal);
+}
+} // namespace
+
+void Controller::openFiles(const IncomingFiles& incoming, bool play) {
+    reportingRefusals(incoming, [&] { editing_.openFiles(incoming.files(), play); });
+}
+
+void Controller::insertFiles(int row, const IncomingFiles& incoming) {
+    reportingRefusals(incoming, [&] { editing_.insertFiles(row, incoming.files()); });
+}
+
 void Controller::tick() {
     guarded([this] { tracker_.tick(); });
     emit changed();
@@ -66,13 +90,6 @@ void Controller::seekTo(int ms) {
     }
     state_.view.repaintSlider();
     seek();
-}
-
-void Controller::openFiles(const QStringList& files, bool play) {
-    const int first = state_.playlist.count();
-    editing_.addFiles(files);
-    if (play && state_.playlist.count() > first)
-        playback_.activateRow(first);
 }
 
 bool Controller::willAdvance() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/EditingCommands.h"
+#include "control/IncomingFiles.h"
 #include "control/PlaybackCommands.h"
 #include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
@@ -53,9 +54,6 @@ public:
     void stop() { playback_.stop(); }
     // Moves the open file to the position (limited to it) as a move of the slider does.
     void seekTo(int ms);
-    // Appends the files; with play, selects the first of them and plays it as a double click
-    // does.
-    void openFiles(const QStringList& files, bool play);
 
     bool hasNext() const { return playback_.nextRow() >= 0; }
     bool hasPrevious() const { return playback_.previousRow() >= 0; }
@@ -63,6 +61,13 @@ public:
     int loadedRow() const { return state_.loadedRow; }
     // The open file has ended and list playback moves on to another at the next check.
     bool willAdvance() const;
+    // Files from outside (a launch, a drop on the video): appended, and with play the first of
+    // them plays. Then FilesRefusedError names any that were refused.
+    void openFiles(const IncomingFiles& incoming, bool play);
+    // Files dropped on the list, inserted before the row; then as openFiles().
+    void insertFiles(int row, const IncomingFiles& incoming);
+    // The selected items dragged to stand before the row.
+    void moveSelected(int row) { editing_.moveSelected(row); }
 
     // The restore's part, before the window shows: fixes the current index, selects its item
     // and names its file. Its open waits for openPendingItem(), once the window is on screen.

@@ -1,11 +1,13 @@
 #include "control/EditingCommands.h"
 
+#include "common/Exception.h"
 #include "control/ControlView.h"
 #include "control/PlaybackCommands.h"
 #include "control/PlaybackState.h"
 #include "media/MediaPlayer.h"
 #include "playlist/Playlist.h"
 
+#include <exception>
 #include <QTimer>
 
 namespace {
@@ -58,4 +60,55 @@ void EditingCommands::deleteSelected() {
     s_.view.repaintVideo();
     if (wasPlaying)
         s_.player.play();
+}
+
+void EditingCommands::addThen(const std::function<void()>& add, const std::function<void()>& then) {
+    std::exception_ptr full;
+    try {
+        add();
+    } catch (const ListFullError&) {
+        full = std::current_exception();
+    }
+    then();
+    if (full)
+        std::rethrow_exception(full);
+}
+
+void EditingCommands::openFiles(const QStringList& files, bool play) {
+    const int first = s_.playlist.count();
+    addThen([&] { s_.playlist.append(files); },
+            [&] {
+                if (!play || s_.playlist.count() == first) {
+                    if (s_.playlist.count() > 0 && s_.playlist.focusRow() < 0)
+                        s_.playlist.setFocusRow(0);
+                    return;
+                }
+                // As a click on the item and a press of play: it alone selected, the focus on
+                // it, and list playback from it on.
+                s_.playlist.setSelected(-1, false);
+                s_.playlist.setSelected(first, true);
+                s_.playlist.setFocusRow(first);
+                s_.currentIndex = first;
+                // Stopped, the play command loads the focus item rather than resuming.
+                stopIfOpen(s_.player);
+                playback_.play();
+            });
+}
+
+void EditingCommands::insertFiles(int row, const QStringList& files) {
+    const int before = s_.playlist.count();
+    addThen([&] { s_.playlist.insert(row, files); },
+            [&] {
+                // An index that names no item keeps its value, as after any other edit.
+                if (s_.currentIndex >= row && s_.currentIndex < before)
+                    s_.currentIndex += s_.playlist.count() - before;
+                if (s_.playlist.count() > 0 && s_.playlist.focusRow() < 0)
+                    s_.playlist.setFocusRow(0);
+            });
+}
+
+void EditingCommands::moveSelected(int row) {
+    const RowMove move = s_.playlist.moveSelected(row);
+    if (s_.currentIndex < s_.playlist.count())
+        s_.currentIndex = move.rowAfter(s_.currentIndex);
 }

@@ -145,13 +145,6 @@ void PlaybackCommands::playRow(int row) {
     s_.listPlaying = true;
 }
 
-void PlaybackCommands::activateRow(int row) {
-    s_.playlist.setSelected(-1, false);
-    s_.playlist.setSelected(row, true);
-    s_.playlist.setFocusRow(row);
-    activateItem();
-}
-
 void PlaybackCommands::stop() {
     s_.view.showPauseButton(false);
     s_.listPlaying = false;

@@ -38,8 +38,6 @@ public:
     // Makes the row the current item, selected in place of the current one as auto-advance
     // does, and plays it from its start with list playback on.
     void playRow(int row);
-    // Selects the row alone, gives it the focus and plays it (a click and a double click).
-    void activateRow(int row);
     // Stops playback at the start of the open file and turns list playback off.
     void stop();
 

@@ -305,7 +305,7 @@ void MprisService::refuseCall(const QString& message) {
 }
 
 void MprisService::open(const QString& file) {
-    run([this, file] { controller_.openFiles({file}, true); });
+    run([this, file] { controller_.openFiles(IncomingFiles({file}, {}), true); });
 }
 
 // --- announcements --------------------------------------------------------------------------

@@ -23,6 +23,11 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     return items_.at(index.row());
 }
 
+Qt::ItemFlags PlaylistModel::flags(const QModelIndex& index) const {
+    return QAbstractListModel::flags(index) |
+           (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
 namespace {
 
 [[noreturn]] void refuseLine() {
@@ -66,6 +71,23 @@ void Playlist::append(const QStringList& items) {
         allocateLines([&] { model_.items_.reserve(model_.items_.size() + fit); });
         model_.beginInsertRows({}, count(), count() + int(fit) - 1);
         model_.items_.append(fit == items.size() ? items : items.first(fit));
+        model_.endInsertRows();
+        emit itemsChanged();
+    }
+    if (fit < items.size())
+        refuseLine();
+}
+
+void Playlist::insert(int row, const QStringList& items) {
+    if (row < 0 || row > count())
+        throw ListIndexError(listIndexOutOfBounds(row));
+    const qsizetype fit = std::min<qsizetype>(items.size(), std::max(0, maxCount_ - count()));
+    if (fit > 0) {
+        allocateLines([&] { model_.items_.reserve(model_.items_.size() + fit); });
+        // Inserted rows: the selection model moves the selection and the focus past them.
+        model_.beginInsertRows({}, row, row + int(fit) - 1);
+        model_.items_.insert(row, fit, QString());
+        std::copy(items.cbegin(), items.cbegin() + fit, model_.items_.begin() + row);
         model_.endInsertRows();
         emit itemsChanged();
     }
@@ -175,4 +197,44 @@ void Playlist::removeSelected() {
     }
     if (newFocus != focusRow())
         setFocusRow(newFocus);
+}
+
+RowMove Playlist::moveSelected(int row) {
+    if (row < 0 || row > count())
+        throw ListIndexError(listIndexOutOfBounds(row));
+    // A copy: the reset below drops the cached ranges.
+    const SelectedRows selected = selectedRows();
+    RowMove move(selected, row);
+    if (move.changesNothing())
+        return move;
+    const int newFocus = move.rowAfter(focusRow());
+    QStringList staying;
+    QStringList moved;
+    QStringList reordered;
+    allocateLines([&] {
+        staying.reserve(count() - selected.count());
+        moved.reserve(selected.count());
+        reordered.reserve(count());
+    });
+    int next = 0;
+    for (const RowRange& range : selected.ranges()) {
+        staying.append(model_.items_.sliced(next, range.first - next));
+        moved.append(model_.items_.sliced(range.first, range.last - range.first + 1));
+        next = range.last + 1;
+    }
+    staying.append(model_.items_.sliced(next));
+    reordered.append(staying.first(move.blockStart()));
+    reordered.append(moved);
+    reordered.append(staying.sliced(move.blockStart()));
+    // One reset, as in removeSelected(): moving scattered rows one range at a time makes every
+    // view follow each step. The selection and the focus are set again after it.
+    model_.beginResetModel();
+    model_.items_ = std::move(reordered);
+    model_.endResetModel();
+    selection_.select(QItemSelection(model_.index(move.blockStart()),
+                                     model_.index(move.blockStart() + move.movedCount() - 1)),
+                      QItemSelectionModel::Select);
+    setFocusRow(newFocus);
+    emit itemsChanged();
+    return move;
 }

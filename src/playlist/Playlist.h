@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playlist/RowMove.h"
 #include "playlist/SelectedRows.h"
 
 #include <limits>
@@ -17,6 +18,8 @@ public:
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Items can be dragged, so a view can move them.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     friend class Playlist;
@@ -43,6 +46,10 @@ public:
     // Appends in order; when the list fills up on the way, the items that fit stay and
     // ListFullError "Unable to insert a line" is raised.
     void append(const QStringList& items);
+    // Inserts before the row (count(): at the end), in order, filling up as append() does. The
+    // selection and the focus stay on their items. A row outside 0 .. count() raises
+    // ListIndexError.
+    void insert(int row, const QStringList& items);
     // Replaces every item; the selection and the focus go. Items beyond maxCount() are refused
     // as by append().
     void setItems(QStringList items);
@@ -68,6 +75,11 @@ public:
     // its item, or moves to the item that took its place, or to the last item; with no focus
     // before, to the first item. No focus when the list becomes empty.
     void removeSelected();
+    // Moves the selected items, in their order, to stand together before the row (count(): at
+    // the end), a row of the list as it is now. They stay selected and the focus stays on its
+    // item. A row outside 0 .. count() raises ListIndexError. The returned move tells where
+    // every other row went.
+    RowMove moveSelected(int row);
 
 signals:
     // The items changed: added, removed, replaced or cleared.

@@ -11,6 +11,7 @@
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/UrlDropFilter.h"
 #include "ui/WindowKeys.h"
 
 #include <QCheckBox>
@@ -162,6 +163,22 @@ void MainWindow::bindEvents() {
     connect(playlistView, &PlaylistView::enterPressed, this,
             [&c] { c.run([&c] { c.activateItem(); }); });
     connect(videoSurface, &VideoSurface::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
+    // Drops: files on the list go where they are dropped, files on the video are played, and
+    // the list's own items move.
+    connect(playlistView, &PlaylistView::urlsDropped, this,
+            [this, &c](const QList<QUrl>& urls, int row) {
+                // The list may have changed since the drop.
+                row = std::min(row, playlist_.count());
+                c.run([&] { c.insertFiles(row, IncomingFiles::fromUrls(urls)); });
+            });
+    connect(playlistView, &PlaylistView::selectionDropped, this, [this, &c](int row) {
+        row = std::min(row, playlist_.count());
+        c.run([&c, row] { c.moveSelected(row); });
+    });
+    connect(new UrlDropFilter(videoPanel), &UrlDropFilter::urlsDropped, this,
+            [&c](const QList<QUrl>& urls) {
+                c.run([&] { c.openFiles(IncomingFiles::fromUrls(urls), true); });
+            });
 
     PlaybackOptions& options = c.options();
     connect(autoAdvanceBox, &QCheckBox::toggled, &options, &PlaybackOptions::setAutoAdvance);

@@ -1,9 +1,13 @@
 #include "ui/OpenDialog.h"
 
+#include "control/IncomingFiles.h"
+
 #include <QFileDialog>
 
 const QStringList& OpenDialog::filters() {
-    static const QStringList list{QStringLiteral("Movie Files (*.mpg *.mpeg *.avi *.mov *.dat)"),
+    // The movie patterns are the ones a dropped folder is filtered by.
+    static const QStringList list{QStringLiteral("Movie Files (%1)")
+                                      .arg(IncomingFiles::moviePatterns().join(QLatin1Char(' '))),
                                   QStringLiteral("All Files (*)")};
     return list;
 }

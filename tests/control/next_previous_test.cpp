@@ -183,7 +183,7 @@ TEST_F(NextPrevious, ASeekWithNothingOpenTellsOfNothing) {
 TEST_F(NextPrevious, OpenFilesAppendsAndPlaysTheFirstOfThemAsADoubleClickDoes) {
     addABC();
     list().setSelected(0, true);
-    controller.run([&] { controller.openFiles({"/m/c.mpg", "/m/b.mpg"}, true); });
+    controller.run([&] { controller.openFiles(IncomingFiles({"/m/c.mpg", "/m/b.mpg"}, {}), true); });
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
     EXPECT_EQ(list().count(), 5);
     EXPECT_EQ(list().focusRow(), 3);
@@ -196,7 +196,7 @@ TEST_F(NextPrevious, OpenFilesAppendsAndPlaysTheFirstOfThemAsADoubleClickDoes) {
 
     // Without play, only appended.
     player.clearCalls();
-    controller.run([&] { controller.openFiles({"/m/a.mpg"}, false); });
+    controller.run([&] { controller.openFiles(IncomingFiles({"/m/a.mpg"}, {}), false); });
     EXPECT_EQ(list().count(), 6);
     EXPECT_TRUE(player.calls().isEmpty());
 }
