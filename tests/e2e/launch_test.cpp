@@ -401,6 +401,8 @@ private:
 TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
     Launch& killed = launchWindow("one", {"clip.mpg"});
     ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
+    // Killed once the list it keeps as it goes holds the clip, so the next window starts with it.
+    ASSERT_TRUE(waitUntil([&] { return savedList().size() == 1; }));
     killed.terminate(SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return windowCount() == 0; }));
     // It leaves its socket behind, with no one listening.
@@ -409,12 +411,12 @@ TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_FALSE(RawConnection(socketPath()).isConnected());
 
-    // The next launch finds no one there and takes its place (with a list of its own: the
-    // killed window saved nothing); a later one reaches it.
+    // The next launch finds no one there and takes its place, after the killed window's list;
+    // a later one reaches it.
     launchWindow("two", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Blue, 1, true)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
     handOver("three", {"clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Lime, 2, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Lime, 3, true)) << describe(last_);
     EXPECT_EQ(windowCount(), 1);
 }
 
