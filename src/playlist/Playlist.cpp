@@ -30,6 +30,9 @@ Qt::ItemFlags PlaylistModel::flags(const QModelIndex& index) const {
 
 namespace {
 
+// Above this many separate ranges a removal resets the model instead.
+constexpr std::size_t kMaxRangesRemovedOneByOne = 8;
+
 [[noreturn]] void refuseLine() {
     throw ListFullError(QStringLiteral("Unable to insert a line"));
 }
@@ -72,7 +75,7 @@ void Playlist::append(const QStringList& items) {
         model_.beginInsertRows({}, count(), count() + int(fit) - 1);
         model_.items_.append(fit == items.size() ? items : items.first(fit));
         model_.endInsertRows();
-        emit itemsChanged();
+        announceChange();
     }
     if (fit < items.size())
         refuseLine();
@@ -89,7 +92,7 @@ void Playlist::insert(int row, const QStringList& items) {
         model_.items_.insert(row, fit, QString());
         std::copy(items.cbegin(), items.cbegin() + fit, model_.items_.begin() + row);
         model_.endInsertRows();
-        emit itemsChanged();
+        announceChange();
     }
     if (fit < items.size())
         refuseLine();
@@ -102,7 +105,7 @@ void Playlist::setItems(QStringList items) {
     model_.beginResetModel();
     model_.items_ = std::move(items);
     model_.endResetModel();
-    emit itemsChanged();
+    announceChange();
     if (tooMany)
         refuseLine();
 }
@@ -111,7 +114,7 @@ void Playlist::clear() {
     model_.beginResetModel();
     model_.items_.clear();
     model_.endResetModel();
-    emit itemsChanged();
+    announceChange();
 }
 
 const SelectedRows& Playlist::selectedRows() const {
@@ -169,6 +172,11 @@ void Playlist::setFocusRow(int row) {
     selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
 }
 
+void Playlist::announceChange() {
+    ++revision_;
+    emit itemsChanged();
+}
+
 void Playlist::removeSelected() {
     // A copy: slots run during the reset may rebuild the cached ranges.
     const SelectedRows selected = selectedRows();
@@ -178,22 +186,43 @@ void Playlist::removeSelected() {
         remaining == 0
             ? -1
             : std::min(focus < 0 ? 0 : focus - selected.countAbove(focus), remaining - 1);
-    if (selected.count() > 0) {
-        QStringList kept;
-        allocateLines([&] { kept.reserve(remaining); });
+    if (selected.count() > 0 && selected.ranges().size() <= kMaxRangesRemovedOneByOne) {
+        // A few ranges go one by one, from the last: the views follow each cheaply, where a reset
+        // would make them lay out every row again (0.2 ms against 4 ms for one row of 100,000).
+        allocateLines([&] { model_.items_.detach(); });
+        const std::vector<RowRange>& ranges = selected.ranges();
+        for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+            model_.beginRemoveRows({}, range->first, range->last);
+            model_.items_.remove(range->first, range->last - range->first + 1);
+            model_.endRemoveRows();
+        }
+        announceChange();
+    } else if (selected.count() > 0) {
+        // The kept items move down over the removed ones in one pass, in place: no copy while
+        // the list is not shared (a saved state being written shares it; it is copied once
+        // then, before the view hears of anything, so running out of memory changes nothing).
+        QStringList& items = model_.items_;
+        allocateLines([&] { items.detach(); });
+        // One reset: removing many ranges one by one makes every view and persistent index
+        // follow each step (seconds for thousands of scattered rows). The reset also empties the
+        // selection and the focus.
+        model_.beginResetModel();
+        QString* data = items.data();
+        qsizetype kept = 0;
         int next = 0;
+        const auto keep = [&](qsizetype first, qsizetype end) {
+            for (qsizetype i = first; i < end; ++i, ++kept)
+                if (kept != i)
+                    data[kept] = std::move(data[i]);
+        };
         for (const RowRange& range : selected.ranges()) {
-            kept.append(model_.items_.sliced(next, range.first - next));
+            keep(next, range.first);
             next = range.last + 1;
         }
-        kept.append(model_.items_.sliced(next));
-        // One reset: removing rows one by one makes every view and persistent index follow each
-        // step (seconds for thousands of scattered rows). The reset also empties the selection
-        // and the focus.
-        model_.beginResetModel();
-        model_.items_ = std::move(kept);
+        keep(next, items.size());
+        items.resize(kept);
         model_.endResetModel();
-        emit itemsChanged();
+        announceChange();
     }
     if (newFocus != focusRow())
         setFocusRow(newFocus);
@@ -235,6 +264,6 @@ RowMove Playlist::moveSelected(int row) {
                                      model_.index(move.blockStart() + move.movedCount() - 1)),
                       QItemSelectionModel::Select);
     setFocusRow(newFocus);
-    emit itemsChanged();
+    announceChange();
     return move;
 }

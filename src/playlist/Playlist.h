@@ -56,6 +56,9 @@ public:
     // Removes all items, the selection and the focus.
     void clear();
 
+    // Counts the changes of the items: equal revisions, equal items.
+    quint64 revision() const { return revision_; }
+
     // The most items the list takes.
     int maxCount() const { return maxCount_; }
     void setMaxCount(int maxCount) { maxCount_ = maxCount; }
@@ -87,10 +90,12 @@ signals:
 
 private:
     const SelectedRows& selectedRows() const;
+    void announceChange();
 
     PlaylistModel model_;
     QItemSelectionModel selection_;
     int maxCount_ = std::numeric_limits<int>::max();
+    quint64 revision_ = 0;
     // Normalised from the selection model on demand; dropped whenever it or the rows change.
     mutable SelectedRows selectedRows_;
     mutable bool selectedRowsValid_ = false;

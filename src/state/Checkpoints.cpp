@@ -3,10 +3,13 @@
 #include "state/StateStorage.h"
 
 #include <QEvent>
+#include <utility>
 
 Checkpoints::Checkpoints(const StateStorage& storage, std::function<SavedState()> snapshot,
-                         CheckpointWriter::Write write, QObject* parent)
+                         std::function<quint64()> listRevision, CheckpointWriter::Write write,
+                         QObject* parent)
     : QObject(parent), storage_(storage), snapshot_(std::move(snapshot)),
+      listRevision_(std::move(listRevision)),
       writer_(write ? std::move(write) : CheckpointWriter::intoSettingsFile(storage.filePath())) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
@@ -18,8 +21,14 @@ Checkpoints::Checkpoints(const StateStorage& storage, std::function<SavedState()
 
 void Checkpoints::start() {
     running_ = storage_.isRestored();
-    if (running_)
-        handedOver_ = snapshot_();
+    if (running_) {
+        handedOver_ = take();
+        handedOver_->state.playlist.clear();
+    }
+}
+
+Checkpoints::HandedOver Checkpoints::take() const {
+    return {snapshot_(), listRevision_()};
 }
 
 void Checkpoints::stop() {
@@ -54,12 +63,14 @@ bool Checkpoints::eventFilter(QObject* watched, QEvent* event) {
 void Checkpoints::checkpoint() {
     if (!running_)
         return;
-    SavedState state = snapshot_();
-    // The lists are shared while nothing changed them, so this is cheap then.
-    if (handedOver_ && *handedOver_ == state)
+    HandedOver now = take();
+    QStringList list = std::exchange(now.state.playlist, {});
+    if (handedOver_ && handedOver_->listRevision == now.listRevision &&
+        handedOver_->state == now.state)
         return;
-    handedOver_ = state;
-    writer_.write(std::move(state));
+    handedOver_ = now;
+    now.state.playlist = std::move(list);
+    writer_.write(std::move(now.state));
 }
 
 void Checkpoints::reportFailure(const QString& message) {

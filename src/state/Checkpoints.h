@@ -28,10 +28,13 @@ public:
     // (bench/checkpoint_stall.sh), so the file follows a change within a second.
     static constexpr int kDelayMs = 200;
 
-    // The storage must outlive this; snapshot gives what a save would write now. Without a
+    // The storage must outlive this; snapshot gives what a save would write now, and
+    // listRevision changes whenever its list does (so the list handed over need not be kept to
+    // compare with, and the list stays unshared and cheap to edit between writes). Without a
     // write, checkpoints go into the storage's settings file.
     Checkpoints(const StateStorage& storage, std::function<SavedState()> snapshot,
-                CheckpointWriter::Write write = {}, QObject* parent = nullptr);
+                std::function<quint64()> listRevision, CheckpointWriter::Write write = {},
+                QObject* parent = nullptr);
 
     // Once the restore has run: the state as it is now stands for what the file holds, and
     // changes from now on are written. Nothing starts when the restore did not get as far as
@@ -64,13 +67,21 @@ private:
     void reportFailure(const QString& message);
     void reportProblem(const QString& message);
 
+    // What was handed over, less the list, which its revision stands for.
+    struct HandedOver {
+        SavedState state;
+        quint64 listRevision = 0;
+    };
+    HandedOver take() const;
+
     const StateStorage& storage_;
     std::function<SavedState()> snapshot_;
+    std::function<quint64()> listRevision_;
     QTimer timer_;
     bool running_ = false;
     bool failureShown_ = false;
     // The state last handed to the writer, or the restored one: what the file holds once the
     // writes under way are done (unless they fail).
-    std::optional<SavedState> handedOver_;
+    std::optional<HandedOver> handedOver_;
     CheckpointWriter writer_;
 };

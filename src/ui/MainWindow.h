@@ -106,5 +106,6 @@ private:
     std::unique_ptr<FullScreenMode> fullScreen_;
     std::unique_ptr<WindowKeys> keys_;
     // Writes the state as it changes; it reads the controller, so it goes before it.
-    Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); }};
+    Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); },
+                             [this] { return playlist_.revision(); }};
 };

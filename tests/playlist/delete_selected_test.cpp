@@ -82,19 +82,22 @@ TEST_P(DeleteSelected, MatchesTheNaiveDeletionAndPlacesTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeleteSelected,
-    testing::Values(DeleteCase{"EmptyList", 0, {}, -1, -1},
-                    DeleteCase{"NothingSelectedKeepsFocus", 5, {}, 2, 2},
-                    DeleteCase{"NothingSelectedNoFocusTakesFirst", 3, {}, -1, 0},
-                    DeleteCase{"Everything", 4, {0, 1, 2, 3}, 2, -1},
-                    DeleteCase{"TheOnlyItem", 1, {0}, 0, -1},
-                    DeleteCase{"FocusSurvivesBelowDeletions", 6, {0, 2}, 4, 2},
-                    DeleteCase{"FocusSurvivesAboveDeletions", 6, {3, 5}, 1, 1},
-                    DeleteCase{"FocusDeletedNextTakesItsPlace", 5, {1, 2}, 1, 1},
-                    DeleteCase{"FocusDeletedScattered", 5, {0, 2, 4}, 2, 1},
-                    DeleteCase{"FocusDeletedNothingAfterTakesLast", 5, {3, 4}, 4, 2},
-                    DeleteCase{"FocusDeletedAtTheTop", 4, {0}, 0, 0},
-                    DeleteCase{"NoFocusTakesFirst", 3, {0}, -1, 0},
-                    DeleteCase{"FocusOnLastSurvives", 5, {0, 1}, 4, 2}),
+    testing::Values(
+        DeleteCase{"EmptyList", 0, {}, -1, -1},
+        DeleteCase{"NothingSelectedKeepsFocus", 5, {}, 2, 2},
+        DeleteCase{"NothingSelectedNoFocusTakesFirst", 3, {}, -1, 0},
+        DeleteCase{"Everything", 4, {0, 1, 2, 3}, 2, -1}, DeleteCase{"TheOnlyItem", 1, {0}, 0, -1},
+        DeleteCase{"FocusSurvivesBelowDeletions", 6, {0, 2}, 4, 2},
+        DeleteCase{"FocusSurvivesAboveDeletions", 6, {3, 5}, 1, 1},
+        DeleteCase{"FocusDeletedNextTakesItsPlace", 5, {1, 2}, 1, 1},
+        DeleteCase{"FocusDeletedScattered", 5, {0, 2, 4}, 2, 1},
+        DeleteCase{"FocusDeletedNothingAfterTakesLast", 5, {3, 4}, 4, 2},
+        DeleteCase{"FocusDeletedAtTheTop", 4, {0}, 0, 0},
+        DeleteCase{"NoFocusTakesFirst", 3, {0}, -1, 0},
+        DeleteCase{"FocusOnLastSurvives", 5, {0, 1}, 4, 2},
+        // More separate ranges than are removed one by one: the list is reset.
+        DeleteCase{"ManyRangesFocusSurvives", 30, {0, 3, 6, 9, 12, 15, 18, 21, 24, 27}, 13, 8},
+        DeleteCase{"ManyRangesFocusDeleted", 30, {0, 3, 6, 9, 12, 15, 18, 21, 24, 27}, 12, 8}),
     [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 // Random lists with selections built the way views build them: overlapping selects,

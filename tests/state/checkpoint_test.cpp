@@ -285,6 +285,7 @@ protected:
     }
     void change(int count) {
         current = stateWithList(count);
+        ++listRevision;
         checkpoints.scheduleCheckpoint();
     }
     // Until nothing waits to be taken or written, and every outcome is in.
@@ -295,9 +296,11 @@ protected:
     }
 
     SavedState current;
+    quint64 listRevision = 0;
     GatedWrite gate;
     StateStorage storage{path()};
-    Checkpoints checkpoints{storage, [this] { return current; }, gate.function()};
+    Checkpoints checkpoints{storage, [this] { return current; }, [this] { return listRevision; },
+                            gate.function()};
     QStringList errors;
 };
 
