@@ -19,6 +19,8 @@ inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
 inline constexpr const char* GpuApi = "gpu-api";
+inline constexpr const char* GpuContext = "gpu-context";
+inline constexpr const char* HardwareDecoding = "hwdec";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
@@ -32,6 +34,7 @@ inline constexpr const char* TimePos = "time-pos";
 inline constexpr const char* EofReached = "eof-reached";
 inline constexpr const char* IdleActive = "idle-active";
 inline constexpr const char* CurrentVideoOutput = "current-vo";
+inline constexpr const char* CurrentHardwareDecoder = "hwdec-current";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
@@ -48,15 +51,25 @@ inline constexpr const char* NullOutput = "null";
 // mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
-// The gpu output's graphics interface. Its Vulkan contexts are left out: when one fails to
-// start, mpv 0.35 closes file descriptor 0, which may by then be another part's (an X
-// connection), and the next file brought the program down. Where there is no GPU that happens
-// on every file.
+// The same without the gpu output, once it has shown that it would draw with a software
+// renderer: mpv's own probing moves on to these then.
+inline constexpr const char* CheaperVideoOutputs = "xv,x11";
+// The gpu output's graphics interface and its one context that draws into an X window. The
+// others are left out: they cannot draw into our window (wayland would open a window of its
+// own on a Wayland session), and failing to start where there is no GPU, the Vulkan ones close
+// file descriptor 0 (which may by then be an X connection: the next file brought the program
+// down) and drm leaks a pipe each time.
 inline constexpr const char* OpenGl = "opengl";
+inline constexpr const char* X11Egl = "x11egl";
+// Hardware decoding where mpv deems it safe, software decoding otherwise.
+inline constexpr const char* AutoSafe = "auto-safe";
 
-// Log messages at this level and above are kept to explain a failed open, and the words in them
-// that tell a failed output from a broken file.
-inline constexpr const char* LogLevel = "error";
+// Log messages at this level and above are asked for: errors are kept to explain a failed open,
+// and a warning tells a software renderer. The words in them that tell a failed output from a
+// broken file, and a software renderer from a GPU.
+inline constexpr const char* LogLevel = "warn";
+inline constexpr const char* LogGpuPrefix = "vo/gpu";
+inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
 inline constexpr const char* LogVideoOutputFailed = "video_out";
 inline constexpr const char* LogVideoChainFailed = "video chain";
 inline constexpr const char* LogAudioOutputFailed = "audio device";

@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "media/LocalMediaFile.h"
+#include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
 
 #include <cmath>
@@ -32,52 +33,82 @@ QString quotedName(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void setOption(mpv_handle* h, const char* name, const char* value) {
-    const int rc = mpv_set_option_string(h, name, value);
+void setOption(const MpvLibrary& mpv, mpv_handle* h, const char* name, const char* value) {
+    const int rc = mpv.setOptionString(h, name, value);
     if (rc < 0)
         throw MediaError(QStringLiteral("The media engine refused %1=%2: %3")
-                                  .arg(QString::fromUtf8(name), QString::fromUtf8(value),
-                                       QString::fromUtf8(mpv_error_string(rc))));
+                             .arg(QString::fromUtf8(name), QString::fromUtf8(value),
+                                  QString::fromUtf8(mpv.errorString(rc))));
+}
+
+// Until a window is given, video goes nowhere.
+QByteArray initialVideoOutput(const MpvPlayerOptions& options) {
+    return options.videoOutput.isEmpty() ? QByteArray(mpvname::NullOutput)
+                                         : options.videoOutput.toUtf8();
 }
 
 } // namespace
 
 void MpvPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
-    mpv_terminate_destroy(handle);
+    MpvLibrary::get().terminateDestroy(handle);
 }
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
-    : QObject(parent), options_(options) {
-    mpv_.reset(mpv_create());
-    if (!mpv_)
+    : QObject(parent), options_(options),
+      starting_(std::async(std::launch::async, [options] { return startEngine(options); })),
+      appliedVideoOutput_(initialVideoOutput(options)),
+      automaticOutputs_(mpvname::EmbeddableVideoOutputs) {}
+
+MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
+    const MpvLibrary& mpv = MpvLibrary::get();
+    Handle handle(mpv.create());
+    if (!handle)
         throw MediaError(
             QStringLiteral("The media engine could not start (is LC_NUMERIC other than \"C\"?)"));
     namespace n = mpvname;
-    mpv_handle* h = mpv_.get();
+    mpv_handle* h = handle.get();
     for (const char* name :
          {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
           n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
-        setOption(h, name, n::No);
+        setOption(mpv, h, name, n::No);
     // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
     // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
-        setOption(h, name, n::Yes);
-    setOption(h, n::GpuApi, n::OpenGl);
-    appliedVideoOutput_ = options_.videoOutput.toUtf8();
-    if (!appliedVideoOutput_.isEmpty())
-        setOption(h, n::VideoOutput, appliedVideoOutput_.constData());
-    if (!options_.audioOutput.isEmpty())
-        setOption(h, n::AudioOutput, options_.audioOutput.toUtf8().constData());
-    if (const int rc = mpv_initialize(h); rc < 0)
+        setOption(mpv, h, name, n::Yes);
+    setOption(mpv, h, n::GpuApi, n::OpenGl);
+    setOption(mpv, h, n::GpuContext, n::X11Egl);
+    setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
+    setOption(mpv, h, n::VideoOutput, initialVideoOutput(options).constData());
+    if (!options.audioOutput.isEmpty())
+        setOption(mpv, h, n::AudioOutput, options.audioOutput.toUtf8().constData());
+    if (const int rc = mpv.initialize(h); rc < 0)
         throw MediaError(QStringLiteral("The media engine could not start: %1")
-                                  .arg(QString::fromUtf8(mpv_error_string(rc))));
-    mpv_request_log_messages(h, n::LogLevel);
-    mpv_set_wakeup_callback(h, &MpvPlayer::onWakeup, this);
+                             .arg(QString::fromUtf8(mpv.errorString(rc))));
+    return handle;
+}
+
+mpv_handle* MpvPlayer::engine() {
+    if (mpv_)
+        return mpv_.get();
+    if (!engineFailure_.isEmpty())
+        throw MediaError(engineFailure_);
+    try {
+        mpv_ = starting_.get();
+    } catch (const MediaError& e) {
+        engineFailure_ = e.message();
+        throw;
+    }
+    lib_ = &MpvLibrary::get();
+    lib_->requestLogMessages(mpv_.get(), mpvname::LogLevel);
+    lib_->setWakeupCallback(mpv_.get(), &MpvPlayer::onWakeup, this);
+    return mpv_.get();
 }
 
 MpvPlayer::~MpvPlayer() {
-    // No callback may run once this object is gone; mpv holds its lock while calling one.
-    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+    // No callback may run once this object is gone; mpv holds its lock while calling one. An
+    // engine still starting is waited for, and goes with starting_.
+    if (mpv_)
+        lib_->setWakeupCallback(mpv_.get(), nullptr, nullptr);
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -93,7 +124,7 @@ void MpvPlayer::onWakeup(void* self) {
 void MpvPlayer::drainEvents() {
     pumpQueued_ = false;
     for (;;) {
-        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        const mpv_event* event = lib_->waitEvent(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             return;
         handleEvent(*event);
@@ -128,12 +159,16 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             entryEnded_ = true;
         break;
     }
-    case MPV_EVENT_LOG_MESSAGE:
-        if (load_.id >= 0 && !load_.restarted) {
-            const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
-            load_.log << QString::fromUtf8(msg->text).trimmed();
-        }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+        const QString text = QString::fromUtf8(msg->text).trimmed();
+        if (msg->log_level <= MPV_LOG_LEVEL_ERROR && load_.id >= 0 && !load_.restarted)
+            load_.log << text;
+        if (qstrncmp(msg->prefix, mpvname::LogGpuPrefix, qstrlen(mpvname::LogGpuPrefix)) == 0 &&
+            text.contains(QLatin1String(mpvname::LogSoftwareRenderer)))
+            softwareRenderer_ = true;
         break;
+    }
     default:
         break;
     }
@@ -147,8 +182,69 @@ bool MpvPlayer::waitUntil(const std::function<bool()>& done, int timeoutMs) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        handleEvent(*mpv_wait_event(mpv_.get(), double(left) / 1000.0));
+        handleEvent(*lib_->waitEvent(mpv_.get(), double(left) / 1000.0));
     }
+}
+
+QString MpvPlayer::stringProperty(const char* name) const {
+    if (!mpv_)
+        return {};
+    char* value = lib_->getPropertyString(mpv_.get(), name);
+    const QString text = QString::fromUtf8(value);
+    lib_->free(value);
+    return text;
+}
+
+QString MpvPlayer::videoOutput() const {
+    return stringProperty(mpvname::CurrentVideoOutput);
+}
+
+QString MpvPlayer::hardwareDecoder() const {
+    return stringProperty(mpvname::CurrentHardwareDecoder);
+}
+
+// --- video output ---------------------------------------------------------------------------
+
+void MpvPlayer::setVideoOutput(const QByteArray& outputs) {
+    // Replaces mpv's video output before the call returns, the file staying open.
+    lib_->setPropertyString(mpv_.get(), mpvname::VideoOutput, outputs.constData());
+    appliedVideoOutput_ = outputs;
+}
+
+void MpvPlayer::applyOutputs() {
+    // Without a window mpv would open one of its own: video then goes nowhere instead.
+    QByteArray videoOutput = options_.videoOutput.toUtf8();
+    if (display_ == 0)
+        videoOutput = mpvname::NullOutput;
+    else if (videoOutput.isEmpty())
+        videoOutput = automaticOutputs_;
+    if (videoOutput != appliedVideoOutput_)
+        setVideoOutput(videoOutput);
+    if (display_ != 0 && qint64(display_) != appliedWindow_) {
+        qint64 window = qint64(display_);
+        lib_->setProperty(mpv_.get(), mpvname::WindowId, MPV_FORMAT_INT64, &window);
+        appliedWindow_ = window;
+    }
+}
+
+// mpv's own probing refuses a software OpenGL renderer and moves on to a cheaper output. Asked
+// for the gpu output's one X11 context (see mpvname::X11Egl), it takes such a renderer with a
+// warning instead; that warning makes the same choice here, once per run. A software renderer
+// costs three to four times the CPU of x11 for the same picture.
+void MpvPlayer::settleVideoOutput() {
+    drainEvents();
+    if (softwareRenderer_ && appliedVideoOutput_ == mpvname::EmbeddableVideoOutputs) {
+        automaticOutputs_ = mpvname::CheaperVideoOutputs;
+        setVideoOutput(automaticOutputs_);
+    }
+}
+
+void MpvPlayer::setDisplay(quintptr windowId) {
+    display_ = windowId;
+    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
+    // it next.
+    if (windowId == 0 && mpv_ && appliedVideoOutput_ != mpvname::NullOutput)
+        setVideoOutput(mpvname::NullOutput);
 }
 
 // --- opening and closing --------------------------------------------------------------------
@@ -158,54 +254,34 @@ void MpvPlayer::requireOpen() const {
         notOpen();
 }
 
-void MpvPlayer::applyOutputs() {
-    mpv_handle* h = mpv_.get();
-    // Without a window mpv would open one of its own: video then goes nowhere instead.
-    QByteArray videoOutput = options_.videoOutput.toUtf8();
-    if (display_ == 0)
-        videoOutput = mpvname::NullOutput;
-    else if (videoOutput.isEmpty())
-        videoOutput = mpvname::EmbeddableVideoOutputs;
-    if (videoOutput != appliedVideoOutput_) {
-        mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
-        appliedVideoOutput_ = videoOutput;
-    }
-    if (display_ != 0 && qint64(display_) != appliedWindow_) {
-        qint64 window = qint64(display_);
-        mpv_set_property(h, mpvname::WindowId, MPV_FORMAT_INT64, &window);
-        appliedWindow_ = window;
-    }
-}
-
-void MpvPlayer::setDisplay(quintptr windowId) {
-    display_ = windowId;
-    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
-    // it next. Changing the output replaces mpv's video output before the call returns.
-    if (windowId == 0 && appliedVideoOutput_ != mpvname::NullOutput) {
-        mpv_set_property_string(mpv_.get(), mpvname::VideoOutput, mpvname::NullOutput);
-        appliedVideoOutput_ = mpvname::NullOutput;
-    }
-}
-
 void MpvPlayer::open() {
     close();
     const QString name = fileName();
     const QString quoted = quotedName(name);
     const LocalMediaFile file(name);
-    if (const QString problem = file.problem(); !problem.isEmpty())
+    if (const QString problem = file.problem(); !problem.isEmpty()) {
+        // Nothing is open now, and nothing of the closed file stays on screen.
+        if (holdsClosedFile_)
+            dropFile();
         throw MediaError(problem);
+    }
 
+    mpv_handle* h = engine();
     applyOutputs();
     // pause carries over from the last file.
     setPaused(true);
     drainEvents();
     load_ = Load{};
     const QByteArray engineName = file.engineName();
+    // Replacing the closed file keeps the video output.
     const char* args[] = {mpvname::LoadFile, engineName.constData(), mpvname::LoadReplace, nullptr};
     mpv_node result{};
-    if (const int rc = mpv_command_ret(mpv_.get(), args, &result); rc < 0)
-        throw MediaError(QStringLiteral("The file %1 cannot be opened: %2")
-                                  .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
+    if (const int rc = lib_->commandRet(h, args, &result); rc < 0) {
+        const QString message = QStringLiteral("The file %1 cannot be opened: %2")
+                                    .arg(quoted, QString::fromUtf8(lib_->errorString(rc)));
+        dropFile();
+        throw MediaError(message);
+    }
     if (result.format == MPV_FORMAT_NODE_MAP) {
         for (int i = 0; i < result.u.list->num; ++i) {
             const mpv_node& value = result.u.list->values[i];
@@ -214,7 +290,8 @@ void MpvPlayer::open() {
                 load_.id = value.u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    lib_->freeNodeContents(&result);
+    holdsClosedFile_ = false;
 
     const bool answered =
         waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
@@ -227,7 +304,7 @@ void MpvPlayer::open() {
                      : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
                            .arg(quoted)
                            .arg(options_.openTimeoutMs / 1000.0);
-        abandonLoad();
+        dropFile();
         throw MediaError(message);
     }
     open_ = true;
@@ -237,6 +314,7 @@ void MpvPlayer::open() {
     openedName_ = name;
     mode_ = PlayerState::Stopped;
     load_ = Load{};
+    settleVideoOutput();
 }
 
 QString MpvPlayer::loadFailure(const QString& quoted) const {
@@ -261,7 +339,7 @@ QString MpvPlayer::loadFailure(const QString& quoted) const {
         // The file may have changed since it was checked.
         if (const QString problem = LocalMediaFile(fileName()).problem(); !problem.isEmpty())
             return problem;
-        QString reason = QString::fromUtf8(mpv_error_string(load_.endError));
+        QString reason = QString::fromUtf8(lib_->errorString(load_.endError));
         if (!reason.isEmpty())
             reason[0] = reason[0].toUpper();
         return QStringLiteral("The file %1 cannot be played: %2").arg(quoted, reason);
@@ -269,20 +347,22 @@ QString MpvPlayer::loadFailure(const QString& quoted) const {
     }
 }
 
-void MpvPlayer::abandonLoad() {
-    // stop also drops whatever a playlist would have queued after it. A load stopped before it
-    // started never ends: mpv is then idle at once.
+void MpvPlayer::dropFile() {
+    // stop also drops whatever a playlist would have queued after the file. mpv is idle then,
+    // and lets its video output go. A load stopped before it started never ends: mpv is idle at
+    // once.
     const char* args[] = {mpvname::Stop, nullptr};
-    mpv_command(mpv_.get(), args);
+    lib_->command(mpv_.get(), args);
     waitUntil(
         [this] {
             int idle = 0;
-            return load_.ended || (mpv_get_property(mpv_.get(), mpvname::IdleActive,
-                                                    MPV_FORMAT_FLAG, &idle) >= 0 &&
+            return load_.ended || (lib_->getProperty(mpv_.get(), mpvname::IdleActive,
+                                                     MPV_FORMAT_FLAG, &idle) >= 0 &&
                                    idle);
         },
         kWaitTimeoutMs);
     load_ = Load{};
+    holdsClosedFile_ = false;
 }
 
 void MpvPlayer::close() {
@@ -290,24 +370,14 @@ void MpvPlayer::close() {
         return;
     open_ = false;
     mode_ = PlayerState::NotReady;
-    const char* args[] = {mpvname::Stop, nullptr};
-    // Closing is done when mpv has let go of the file; a refusal is not the user's problem.
-    if (mpv_command(mpv_.get(), args) >= 0)
-        waitUntil([this] { return entryEnded_; }, kWaitTimeoutMs);
-    // The video output, and with it mpv's window inside the display window, goes only as mpv
-    // turns idle, a moment after the end: the display window may be destroyed once this returns.
-    const QDeadlineTimer deadline(kWaitTimeoutMs);
-    while (hasVideoOutput() && !deadline.hasExpired())
-        waitUntil([] { return false; }, 5);
+    heldPosition_.reset();
     entryId_ = -1;
     entryEnded_ = false;
-}
-
-bool MpvPlayer::hasVideoOutput() const {
-    char* name = mpv_get_property_string(mpv_.get(), mpvname::CurrentVideoOutput);
-    const bool has = name != nullptr;
-    mpv_free(name);
-    return has;
+    // The engine keeps the file, paused on its picture, until the next Open replaces it in
+    // place: stopping it would take the video output down, and making that again for the next
+    // file was most of the wait between files (and leaked a pipe where there is no GPU).
+    setPaused(true);
+    holdsClosedFile_ = true;
 }
 
 // --- playing --------------------------------------------------------------------------------
@@ -316,12 +386,12 @@ void MpvPlayer::setPaused(bool paused) {
     if (!paused)
         heldPosition_.reset();
     int flag = paused ? 1 : 0;
-    mpv_set_property(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
+    lib_->setProperty(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
 }
 
 bool MpvPlayer::atEnd() const {
     int flag = 0;
-    return mpv_get_property(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
+    return lib_->getProperty(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
            flag != 0;
 }
 
@@ -370,7 +440,7 @@ void MpvPlayer::resume() {
 
 int MpvPlayer::lengthOrZero() const {
     double seconds = 0;
-    if (mpv_get_property(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (lib_->getProperty(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return 0;
     return msFromSeconds(seconds);
 }
@@ -390,7 +460,7 @@ int MpvPlayer::position() const {
     if (atEnd())
         return length;
     double seconds = 0;
-    if (mpv_get_property(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (lib_->getProperty(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return 0;
     return std::min(msFromSeconds(seconds), length);
 }
@@ -401,15 +471,15 @@ void MpvPlayer::seekTo(int ms) {
     const quint64 before = restarts_;
     const QByteArray seconds = QByteArray::number(double(ms) / 1000.0, 'f', 3);
     const char* args[] = {mpvname::Seek, seconds.constData(), mpvname::SeekAbsoluteExact, nullptr};
-    if (const int rc = mpv_command(mpv_.get(), args); rc < 0)
+    if (const int rc = lib_->command(mpv_.get(), args); rc < 0)
         throw MediaError(
             QStringLiteral("Cannot move to %1 ms in %2: %3")
                 .arg(ms)
-                .arg(quotedName(openedName_), QString::fromUtf8(mpv_error_string(rc))));
+                .arg(quotedName(openedName_), QString::fromUtf8(lib_->errorString(rc))));
     if (!waitUntil([&] { return restarts_ != before || entryEnded_; }, kWaitTimeoutMs))
         throw MediaError(QStringLiteral("Moving to %1 ms in %2 took too long")
-                                  .arg(ms)
-                                  .arg(quotedName(openedName_)));
+                             .arg(ms)
+                             .arg(quotedName(openedName_)));
     // Until playback goes on, the position is where it was put. mpv's own may differ: a seek to
     // the length shows the last frame, short of it and not at eof; and an audio position
     // counts back what the audio output holds.
