@@ -48,11 +48,12 @@ inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
 inline constexpr const char* NullOutput = "null";
+inline constexpr const char* GpuVideoOutput = "gpu";
 // mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
-// The same without the gpu output, once it has shown that it would draw with a software
-// renderer: mpv's own probing moves on to these then.
+// The same without the gpu output, where it would draw with a software renderer (mpv's own
+// probing moves on to these then) or cannot start.
 inline constexpr const char* CheaperVideoOutputs = "xv,x11";
 // The gpu output's graphics interface and its one context that draws into an X window. The
 // others are left out: they cannot draw into our window (wayland would open a window of its
@@ -64,14 +65,14 @@ inline constexpr const char* X11Egl = "x11egl";
 // Hardware decoding where mpv deems it safe, software decoding otherwise.
 inline constexpr const char* AutoSafe = "auto-safe";
 
-// Log messages at this level and above are asked for: errors are kept to explain a failed open,
-// and a warning tells a software renderer. The words in them that tell a failed output from a
-// broken file, and a software renderer from a GPU.
-inline constexpr const char* LogLevel = "warn";
-inline constexpr const char* LogGpuPrefix = "vo/gpu";
-inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
+// Log messages at this level and above are kept to explain a failed open, and the words in them
+// that tell a failed output from a broken file.
+inline constexpr const char* LogLevel = "error";
 inline constexpr const char* LogVideoOutputFailed = "video_out";
 inline constexpr const char* LogVideoChainFailed = "video chain";
 inline constexpr const char* LogAudioOutputFailed = "audio device";
+// Trying the gpu output: its warning for a software renderer.
+inline constexpr const char* ProbeLogLevel = "warn";
+inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
 
 } // namespace mpvname

@@ -1,6 +1,7 @@
 #include "media/MpvPlayer.h"
 
 #include "common/Exception.h"
+#include "media/GpuOutputProbe.h"
 #include "media/LocalMediaFile.h"
 #include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
@@ -54,12 +55,23 @@ void MpvPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
 }
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
-    : QObject(parent), options_(options),
-      starting_(std::async(std::launch::async, [options] { return startEngine(options); })),
-      appliedVideoOutput_(initialVideoOutput(options)),
-      automaticOutputs_(mpvname::EmbeddableVideoOutputs) {}
+    : QObject(parent), options_(options), appliedVideoOutput_(initialVideoOutput(options)) {
+    // Once the event loop runs: the window is on its way to the screen by then, and does not
+    // share the processor with the engine's start.
+    QMetaObject::invokeMethod(this, &MpvPlayer::startEngineThread, Qt::QueuedConnection);
+}
 
-MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
+void MpvPlayer::startEngineThread() {
+    if (starting_.valid() || mpv_ || !engineFailure_.isEmpty())
+        return;
+    // The outputs are chosen with the engine when a window is there to choose them for.
+    const bool chooseOutputs = options_.videoOutput.isEmpty() && display_ != 0;
+    starting_ = std::async(std::launch::async, [options = options_, chooseOutputs] {
+        return startEngine(options, chooseOutputs);
+    });
+}
+
+MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool chooseOutputs) {
     const MpvLibrary& mpv = MpvLibrary::get();
     Handle handle(mpv.create());
     if (!handle)
@@ -84,7 +96,8 @@ MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
     if (const int rc = mpv.initialize(h); rc < 0)
         throw MediaError(QStringLiteral("The media engine could not start: %1")
                              .arg(QString::fromUtf8(mpv.errorString(rc))));
-    return handle;
+    const GpuOutput gpu = chooseOutputs ? probeGpuOutput(mpv, h) : GpuOutput::Untried;
+    return {std::move(handle), gpu};
 }
 
 mpv_handle* MpvPlayer::engine() {
@@ -92,8 +105,11 @@ mpv_handle* MpvPlayer::engine() {
         return mpv_.get();
     if (!engineFailure_.isEmpty())
         throw MediaError(engineFailure_);
+    startEngineThread();
     try {
-        mpv_ = starting_.get();
+        Engine started = starting_.get();
+        mpv_ = std::move(started.handle);
+        gpu_ = started.gpu;
     } catch (const MediaError& e) {
         engineFailure_ = e.message();
         throw;
@@ -159,16 +175,12 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             entryEnded_ = true;
         break;
     }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
-        const QString text = QString::fromUtf8(msg->text).trimmed();
-        if (msg->log_level <= MPV_LOG_LEVEL_ERROR && load_.id >= 0 && !load_.restarted)
-            load_.log << text;
-        if (qstrncmp(msg->prefix, mpvname::LogGpuPrefix, qstrlen(mpvname::LogGpuPrefix)) == 0 &&
-            text.contains(QLatin1String(mpvname::LogSoftwareRenderer)))
-            softwareRenderer_ = true;
+    case MPV_EVENT_LOG_MESSAGE:
+        if (load_.id >= 0 && !load_.restarted) {
+            const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+            load_.log << QString::fromUtf8(msg->text).trimmed();
+        }
         break;
-    }
     default:
         break;
     }
@@ -211,31 +223,32 @@ void MpvPlayer::setVideoOutput(const QByteArray& outputs) {
     appliedVideoOutput_ = outputs;
 }
 
+QByteArray MpvPlayer::automaticOutputs() {
+    if (gpu_ == GpuOutput::Untried) {
+        // Found out now, with nothing loaded: the engine started before there was a window.
+        if (holdsClosedFile_)
+            dropFile();
+        gpu_ = probeGpuOutput(*lib_, mpv_.get());
+        appliedVideoOutput_ = mpvname::NullOutput;
+        appliedWindow_ = -1;
+    }
+    return gpu_ == GpuOutput::Hardware ? mpvname::EmbeddableVideoOutputs
+                                       : mpvname::CheaperVideoOutputs;
+}
+
 void MpvPlayer::applyOutputs() {
     // Without a window mpv would open one of its own: video then goes nowhere instead.
     QByteArray videoOutput = options_.videoOutput.toUtf8();
     if (display_ == 0)
         videoOutput = mpvname::NullOutput;
     else if (videoOutput.isEmpty())
-        videoOutput = automaticOutputs_;
+        videoOutput = automaticOutputs();
     if (videoOutput != appliedVideoOutput_)
         setVideoOutput(videoOutput);
     if (display_ != 0 && qint64(display_) != appliedWindow_) {
         qint64 window = qint64(display_);
         lib_->setProperty(mpv_.get(), mpvname::WindowId, MPV_FORMAT_INT64, &window);
         appliedWindow_ = window;
-    }
-}
-
-// mpv's own probing refuses a software OpenGL renderer and moves on to a cheaper output. Asked
-// for the gpu output's one X11 context (see mpvname::X11Egl), it takes such a renderer with a
-// warning instead; that warning makes the same choice here, once per run. A software renderer
-// costs three to four times the CPU of x11 for the same picture.
-void MpvPlayer::settleVideoOutput() {
-    drainEvents();
-    if (softwareRenderer_ && appliedVideoOutput_ == mpvname::EmbeddableVideoOutputs) {
-        automaticOutputs_ = mpvname::CheaperVideoOutputs;
-        setVideoOutput(automaticOutputs_);
     }
 }
 
@@ -314,7 +327,6 @@ void MpvPlayer::open() {
     openedName_ = name;
     mode_ = PlayerState::Stopped;
     load_ = Load{};
-    settleVideoOutput();
 }
 
 QString MpvPlayer::loadFailure(const QString& quoted) const {

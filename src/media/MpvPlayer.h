@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/GpuOutputProbe.h"
 #include "media/MediaPlayer.h"
 #include <atomic>
 #include <functional>
@@ -29,9 +30,9 @@ struct MpvPlayerOptions {
 // ---------
 // The object owns one mpv handle for its whole life, destroyed with it (mpv_terminate_destroy,
 // which also closes a file still open). Nothing of mpv escapes. The engine starts on a thread of
-// its own as the object is made (loading libmpv and starting mpv take 70-130 ms, which the
-// window's start-up would otherwise wait for); the first Open waits for it if it must, and
-// raises the engine's failure, as does every later one.
+// its own once the event loop runs (loading libmpv and starting mpv take 70-130 ms, which the
+// window's start-up would otherwise wait for); the first Open starts it if need be and waits for
+// it, and raises the engine's failure, as does every later one.
 //
 // The window given to setDisplay stays the caller's. mpv draws into it from its own threads, in
 // a video output made when the first file is shown and kept across files: Close leaves the file
@@ -85,6 +86,11 @@ private:
         void operator()(mpv_handle* handle) const;
     };
     using Handle = std::unique_ptr<mpv_handle, MpvDeleter>;
+    // The engine as its thread hands it over.
+    struct Engine {
+        Handle handle;
+        GpuOutput gpu = GpuOutput::Untried;
+    };
     // What the engine has told about the file being loaded.
     struct Load {
         qint64 id = -1;
@@ -97,7 +103,8 @@ private:
         QStringList log;
     };
 
-    static Handle startEngine(const MpvPlayerOptions& options);
+    static Engine startEngine(const MpvPlayerOptions& options, bool chooseOutputs);
+    void startEngineThread();
     // The running engine, waited for when it is still starting.
     mpv_handle* engine();
     static void onWakeup(void* self);
@@ -109,7 +116,8 @@ private:
     void requireOpen() const;
     void applyOutputs();
     void setVideoOutput(const QByteArray& outputs);
-    void settleVideoOutput();
+    // The outputs to use when the choice is mpv's, tried out first if need be.
+    QByteArray automaticOutputs();
     void dropFile();
     QString loadFailure(const QString& quoted) const;
     void seekTo(int ms);
@@ -119,17 +127,14 @@ private:
     QString stringProperty(const char* name) const;
 
     MpvPlayerOptions options_;
-    std::future<Handle> starting_;
+    std::future<Engine> starting_;
     Handle mpv_;
     const MpvLibrary* lib_ = nullptr;
     QString engineFailure_;
     quintptr display_ = 0;
     QByteArray appliedVideoOutput_;
     qint64 appliedWindow_ = -1;
-    // The outputs used when the choice is mpv's; narrowed once the gpu output showed a software
-    // renderer.
-    QByteArray automaticOutputs_;
-    bool softwareRenderer_ = false;
+    GpuOutput gpu_ = GpuOutput::Untried;
 
     Load load_;
     bool open_ = false;
