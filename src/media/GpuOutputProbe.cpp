@@ -3,8 +3,11 @@
 #include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <QDeadlineTimer>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -12,12 +15,40 @@ namespace {
 // Long enough for a slow GPU driver to start; the probe runs before any file is shown.
 constexpr int kProbeTimeoutMs = 10000;
 
-// An X window that is never mapped, on a connection of its own.
+// The X display, on a connection of its own.
+class XDisplay {
+public:
+    XDisplay() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~XDisplay() { xcb_disconnect(connection_); }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool isOpen() const { return !xcb_connection_has_error(connection_); }
+    xcb_connection_t* connection() const { return connection_; }
+
+    // Whether the server offers one of the extensions.
+    bool hasAnyOf(std::initializer_list<const char*> names) const {
+        std::vector<xcb_query_extension_cookie_t> cookies;
+        for (const char* name : names)
+            cookies.push_back(xcb_query_extension(connection_, std::strlen(name), name));
+        bool found = false;
+        for (const xcb_query_extension_cookie_t& cookie : cookies) {
+            xcb_query_extension_reply_t* reply =
+                xcb_query_extension_reply(connection_, cookie, nullptr);
+            found = found || (reply && reply->present);
+            std::free(reply);
+        }
+        return found;
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
+
+// A window of the display's that is never mapped.
 class HiddenWindow {
 public:
-    HiddenWindow() : connection_(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(connection_))
-            return;
+    explicit HiddenWindow(const XDisplay& display) : connection_(display.connection()) {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen)
             return;
@@ -27,14 +58,14 @@ public:
         xcb_flush(connection_);
     }
     ~HiddenWindow() {
-        if (id_)
+        if (id_) {
             xcb_destroy_window(connection_, id_);
-        xcb_disconnect(connection_);
+            xcb_flush(connection_);
+        }
     }
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
 
-    // 0 when there is no X display.
     xcb_window_t id() const { return id_; }
 
 private:
@@ -42,14 +73,38 @@ private:
     xcb_window_t id_ = 0;
 };
 
+// NVIDIA's own driver renders directly through an extension of its own.
+bool rendersDirectly(const XDisplay& display) {
+    return display.hasAnyOf({"DRI3", "DRI2", "NV-GLX"});
+}
+
 void setWindow(const MpvLibrary& mpv, mpv_handle* engine, qint64 window) {
     mpv.setProperty(engine, mpvname::WindowId, MPV_FORMAT_INT64, &window);
 }
 
 } // namespace
 
+bool hasDirectRendering() {
+    const XDisplay display;
+    return display.isOpen() && rendersDirectly(display);
+}
+
 GpuOutput probeGpuOutput(const MpvLibrary& mpv, mpv_handle* engine) {
-    const HiddenWindow window;
+    {
+        const XDisplay display;
+        if (!display.isOpen())
+            return GpuOutput::Untried;
+        if (!rendersDirectly(display))
+            return GpuOutput::Software;
+    }
+    return tryGpuOutput(mpv, engine);
+}
+
+GpuOutput tryGpuOutput(const MpvLibrary& mpv, mpv_handle* engine) {
+    const XDisplay display;
+    if (!display.isOpen())
+        return GpuOutput::Untried;
+    const HiddenWindow window(display);
     if (!window.id())
         return GpuOutput::Untried;
     mpv.requestLogMessages(engine, mpvname::ProbeLogLevel);
@@ -66,10 +121,7 @@ GpuOutput probeGpuOutput(const MpvLibrary& mpv, mpv_handle* engine) {
             const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
             if (std::strstr(msg->text, mpvname::LogSoftwareRenderer))
                 software = true;
-            // The output's own complaints, and the player's that it has none.
-            else if (msg->log_level <= MPV_LOG_LEVEL_ERROR &&
-                     (std::strncmp(msg->prefix, "vo", 2) == 0 ||
-                      std::strcmp(msg->prefix, "cplayer") == 0))
+            else if (std::strstr(msg->text, mpvname::LogNoVideoOutput))
                 failed = true;
         }
     };

@@ -71,8 +71,10 @@ inline constexpr const char* LogLevel = "error";
 inline constexpr const char* LogVideoOutputFailed = "video_out";
 inline constexpr const char* LogVideoChainFailed = "video chain";
 inline constexpr const char* LogAudioOutputFailed = "audio device";
-// Trying the gpu output: its warning for a software renderer.
+// Trying the gpu output: its warning for a software renderer, and mpv's error when it cannot
+// start.
 inline constexpr const char* ProbeLogLevel = "warn";
 inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
+inline constexpr const char* LogNoVideoOutput = "Error opening/initializing the VO window";
 
 } // namespace mpvname

@@ -1,6 +1,8 @@
 // Video drawn into a native child window, checked on the screen of an Xvfb: a display with no
 // GPU, as in a virtual machine or a remote desktop.
 #include "common/Exception.h"
+#include "media/GpuOutputProbe.h"
+#include "media/MpvLibrary.h"
 #include "media/MpvPlayer.h"
 #include "support/TestClips.h"
 #include "support/TestEnvironment.h"
@@ -49,11 +51,12 @@ int countRed(const QImage& image) {
     return count;
 }
 
-// The windows directly inside a window, as the X server has them; empty when it cannot tell.
+// The windows directly inside a window (the root window for 0), as the X server has them.
 QStringList childWindows(quintptr window) {
     QProcess xwininfo;
     xwininfo.start(QStringLiteral("xwininfo"),
-                   {"-children", "-id", QString::number(qulonglong(window))});
+                   window ? QStringList{"-children", "-id", QString::number(qulonglong(window))}
+                          : QStringList{"-children", "-root"});
     if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
         return {QStringLiteral("(xwininfo failed)")};
     const QString out = QString::fromUtf8(xwininfo.readAllStandardOutput());
@@ -205,6 +208,41 @@ TEST_F(VideoPanel, ADisplayWithoutAGpuGetsTheOutputMpvWouldChoose) {
     open(blueClip(), panel.winId());
     EXPECT_EQ(player.videoOutput(), "x11");
     EXPECT_TRUE(screenShows(isBlue));
+}
+
+// Where the display renders OpenGL directly the gpu output is tried before the first file, on a
+// window that is never shown. On Xvfb that comes to a software renderer, which the probe must
+// tell as mpv's own probing would; and it leaves the engine as it found it.
+TEST_F(VideoPanel, TheGpuOutputIsTriedOutOfSight) {
+    EXPECT_FALSE(hasDirectRendering()) << "Xvfb renders OpenGL in software only";
+    const MpvLibrary& mpv = MpvLibrary::get();
+    const std::unique_ptr<mpv_handle, void (*)(mpv_handle*)> engine(mpv.create(),
+                                                                    mpv.terminateDestroy);
+    ASSERT_TRUE(engine);
+    for (const auto& [name, value] :
+         {std::pair{"config", "no"}, std::pair{"idle", "yes"}, std::pair{"vo", "null"},
+          std::pair{"gpu-api", "opengl"}, std::pair{"gpu-context", "x11egl"}})
+        ASSERT_GE(mpv.setOptionString(engine.get(), name, value), 0) << name;
+    ASSERT_GE(mpv.initialize(engine.get()), 0);
+    const QStringList windows = childWindows(0);
+    if (::fcntl(0, F_GETFD) == -1) {
+        ASSERT_EQ(::open("/dev/null", O_RDONLY), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::fstat(0, &before), 0);
+    EXPECT_EQ(tryGpuOutput(mpv, engine.get()), GpuOutput::Software);
+    struct stat after {};
+    ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "descriptor 0 was closed and taken by another file";
+    EXPECT_EQ(probeGpuOutput(mpv, engine.get()), GpuOutput::Software);
+    char* output = mpv.getPropertyString(engine.get(), "current-vo");
+    EXPECT_EQ(output, nullptr) << output;
+    mpv.free(output);
+    char* videoOutput = mpv.getPropertyString(engine.get(), "vo");
+    EXPECT_STREQ(videoOutput, "null");
+    mpv.free(videoOutput);
+    EXPECT_EQ(childWindows(0), windows) << "a window of the probe's stayed";
+    EXPECT_TRUE(screenShows(isGreen));
 }
 
 // The engine tries its outputs one after another until one can draw into the panel; none of
