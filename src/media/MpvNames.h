@@ -6,6 +6,10 @@ namespace mpvname {
 // Options set before mpv_initialize.
 inline constexpr const char* Config = "config";
 inline constexpr const char* LoadScripts = "load-scripts";
+// mpv's own scripts: each a Lua interpreter on a thread of its own, of no use without its keys.
+inline constexpr const char* LoadStatsOverlay = "load-stats-overlay";
+inline constexpr const char* LoadOsdConsole = "load-osd-console";
+inline constexpr const char* LoadAutoProfiles = "load-auto-profiles";
 inline constexpr const char* Ytdl = "ytdl";
 inline constexpr const char* Osc = "osc";
 inline constexpr const char* InputDefaultBindings = "input-default-bindings";

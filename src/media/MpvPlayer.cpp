@@ -80,8 +80,9 @@ MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool c
     namespace n = mpvname;
     mpv_handle* h = handle.get();
     for (const char* name :
-         {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard,
-          n::InputCursor, n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
+         {n::Config, n::LoadScripts, n::LoadStatsOverlay, n::LoadOsdConsole, n::LoadAutoProfiles,
+          n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard, n::InputCursor,
+          n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause})
         setOption(mpv, h, name, n::No);
     // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
     // already rewound. The end is read from eof-reached instead.
