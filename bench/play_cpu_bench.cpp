@@ -4,8 +4,8 @@
 // playback (a click on the play button; unpausing mpv through its socket) over the same wall
 // time. The runs alternate, so both see the same machine.
 //
-// Usage: play_cpu_bench ROUNDS SECONDS CLIP TARNWICK -- MPV_COMMAND...
-// (the bench adds --pause, --input-ipc-server, --geometry and the clip to the mpv command)
+// Usage: play_cpu_bench ROUNDS SECONDS CLIP TARNWICK -- NAME MPV_COMMAND... [-- NAME ...]
+// (the bench adds --pause, --input-ipc-server, --geometry and the clip to each mpv command)
 #include "XBench.h"
 
 #include <csignal>
@@ -108,45 +108,73 @@ void print(const char* name, const std::vector<Run>& runs) {
                 runs.back().threads);
 }
 
+struct Reference {
+    std::string name;
+    std::vector<std::string> command;
+    std::vector<Run> runs;
+};
+
+std::vector<double> cpuOf(const std::vector<Run>& runs) {
+    std::vector<double> cpu;
+    for (const Run& r : runs)
+        cpu.push_back(r.cpuSeconds);
+    return cpu;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7 || std::string(argv[5]) != "--") {
-        std::fprintf(stderr, "usage: %s ROUNDS SECONDS CLIP TARNWICK -- MPV_COMMAND...\n", argv[0]);
+    if (argc < 8 || std::string(argv[5]) != "--") {
+        std::fprintf(
+            stderr, "usage: %s ROUNDS SECONDS CLIP TARNWICK -- NAME MPV_COMMAND... [-- NAME ...]\n",
+            argv[0]);
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
     const double seconds = std::atof(argv[2]);
     const std::string clip = argv[3];
     const std::string binary = argv[4];
-    const std::vector<std::string> mpvCommand(argv + 6, argv + argc);
+    std::vector<Reference> references;
+    for (int i = 5; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            references.push_back({});
+        else if (references.back().name.empty())
+            references.back().name = arg;
+        else
+            references.back().command.push_back(arg);
+    }
     Screen screen;
     if (!screen.isOpen()) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
-    std::vector<Run> program, mpv;
+    std::vector<Run> program;
     for (int r = 0; r < rounds; ++r) {
         program.push_back(runProgram(screen, binary, clip, seconds));
-        mpv.push_back(runMpv(screen, mpvCommand, clip, seconds));
-        if (program.back().cpuSeconds < 0 || mpv.back().cpuSeconds < 0) {
-            std::fprintf(stderr, "round %d: %s did not play\n", r + 1,
-                         program.back().cpuSeconds < 0 ? "tarnwick" : "mpv");
+        if (program.back().cpuSeconds < 0) {
+            std::fprintf(stderr, "round %d: tarnwick did not play\n", r + 1);
             return 1;
         }
-        std::printf("round %d: tarnwick %.2f s, mpv %.2f s\n", r + 1, program.back().cpuSeconds,
-                    mpv.back().cpuSeconds);
+        std::printf("round %d: tarnwick %.2f s", r + 1, program.back().cpuSeconds);
+        for (Reference& ref : references) {
+            ref.runs.push_back(runMpv(screen, ref.command, clip, seconds));
+            if (ref.runs.back().cpuSeconds < 0) {
+                std::fprintf(stderr, "\nround %d: %s did not play\n", r + 1, ref.name.c_str());
+                return 1;
+            }
+            std::printf(", %s %.2f s", ref.name.c_str(), ref.runs.back().cpuSeconds);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     print("tarnwick", program);
-    print("mpv", mpv);
-    std::vector<double> a, b;
-    for (const Run& r : program)
-        a.push_back(r.cpuSeconds);
-    for (const Run& r : mpv)
-        b.push_back(r.cpuSeconds);
-    const double ratio = median(a) / median(b);
-    std::printf("ratio tarnwick/mpv = %.2f over %.1f s of playing (goal: at most 1.05): %s\n",
-                ratio, seconds, ratio <= 1.05 ? "met" : "missed");
+    for (const Reference& ref : references)
+        print(ref.name.c_str(), ref.runs);
+    for (const Reference& ref : references) {
+        const double ratio = median(cpuOf(program)) / median(cpuOf(ref.runs));
+        std::printf("ratio tarnwick/%s = %.2f over %.1f s of playing (goal: at most 1.05): %s\n",
+                    ref.name.c_str(), ratio, seconds, ratio <= 1.05 ? "met" : "missed");
+    }
     return 0;
 }
