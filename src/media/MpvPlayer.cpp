@@ -56,8 +56,9 @@ void MpvPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     : QObject(parent), options_(options), appliedVideoOutput_(initialVideoOutput(options)) {
-    // Once the event loop runs: the window is on its way to the screen by then, and does not
-    // share the processor with the engine's start.
+    // Once the event loop runs: the window is on its way to the screen by then. Started here,
+    // beside the window's construction, the engine's start made the window map twice as late
+    // (median 99 against 48 ms, bench/startup.sh).
     QMetaObject::invokeMethod(this, &MpvPlayer::startEngineThread, Qt::QueuedConnection);
 }
 

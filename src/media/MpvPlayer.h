@@ -39,6 +39,8 @@ struct MpvPlayerOptions {
 // in the engine, paused, so that the next Open replaces it in place. The output goes when the
 // window is taken away (setDisplay(0), at once, so that the window may then be destroyed), when
 // an Open fails or a file has no picture (the panel shows itself again), and with the object.
+// It is the output mpv's own probing would choose on that display (GpuOutputProbe.h), found out
+// once: on the engine's thread when a window was given by then, else by the first Open with one.
 //
 // Threads
 // -------

@@ -131,6 +131,18 @@ protected:
         return false;
     }
 
+    // The middle of the panel passes the check on every one of a few screenshots in a row, the
+    // event loop running between them.
+    bool screenKeeps(const std::function<bool(QRgb)>& check) {
+        for (int shot = 0; shot < 4; ++shot) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            last = grabScreen();
+            if (last.isNull() || !check(last.pixel(panelCentre())))
+                return false;
+        }
+        return true;
+    }
+
     void open(const QString& clip, quintptr display) {
         player.setDisplay(display);
         player.setFileName(clip);
@@ -158,8 +170,7 @@ TEST_F(VideoPanel, AClosedPictureStaysUntilAnOpenReplacesOrFails) {
     ASSERT_TRUE(screenShows(isRed));
     player.close();
     EXPECT_EQ(player.state(), PlayerState::NotReady);
-    QThread::msleep(300);
-    EXPECT_TRUE(screenShows(isRed));
+    EXPECT_TRUE(screenKeeps(isRed));
     open(blueClip(), panel.winId());
     EXPECT_TRUE(screenShows(isBlue));
     for (const char* broken : {TestClips::kNotMedia, "gone.mpg"}) {
@@ -297,8 +308,7 @@ TEST_F(VideoPanel, SoundAloneLeavesThePanelAlone) {
     open(TestClips::kAudioOnly, panel.winId());
     player.play();
     EXPECT_TRUE(screenShows(isGreen));
-    QThread::msleep(300);
-    EXPECT_TRUE(screenShows(isGreen));
+    EXPECT_TRUE(screenKeeps(isGreen));
     EXPECT_EQ(player.state(), PlayerState::Playing);
 }
 
