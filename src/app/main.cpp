@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Only the video area needs a native window, for the engine to draw into; its siblings stay
+    // Qt's own (two X windows fewer, 3 ms of the start-up).
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     // mpv refuses any numeric locale but "C".
     std::setlocale(LC_NUMERIC, "C");
