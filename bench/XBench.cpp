@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -107,7 +108,40 @@ bool Screen::waitForPixel(int x, int y, const std::function<bool(std::uint32_t)>
     return false;
 }
 
-void Screen::click(int x, int y) {
+namespace {
+
+// The XTest extension's fake input, from the library xdotool uses (loaded at run time: only its
+// runtime package is installed).
+struct FakeInput {
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    using Button = int (*)(Display*, unsigned int, Bool, unsigned long);
+    Motion motion = nullptr;
+    Button button = nullptr;
+
+    static const FakeInput& get() {
+        static const FakeInput input = [] {
+            FakeInput i;
+            if (void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
+                i.motion = reinterpret_cast<Motion>(dlsym(library, "XTestFakeMotionEvent"));
+                i.button = reinterpret_cast<Button>(dlsym(library, "XTestFakeButtonEvent"));
+            }
+            return i;
+        }();
+        return input;
+    }
+};
+
+} // namespace
+
+void Screen::click(int x, int y) const {
+    const FakeInput& input = FakeInput::get();
+    if (input.motion && input.button) {
+        input.motion(display_, -1, x, y, 0);
+        input.button(display_, 1, True, 0);
+        input.button(display_, 1, False, 0);
+        XSync(display_, False);
+        return;
+    }
     const std::string command =
         "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
     [[maybe_unused]] const int rc = std::system(command.c_str());
@@ -213,7 +247,7 @@ TempDir::~TempDir() {
 }
 
 void writeSettings(const std::string& configHome, const std::vector<std::string>& files,
-                   bool autoAdvance, bool loop) {
+                   bool autoAdvance, bool loop, int currentIndex) {
     const std::string folder = configHome + "/tarnwick";
     const std::string mkdir = "mkdir -p '" + folder + "'";
     [[maybe_unused]] const int rc = std::system(mkdir.c_str());
@@ -221,7 +255,7 @@ void writeSettings(const std::string& configHome, const std::vector<std::string>
     const char* flag[] = {"False", "True"};
     out << "Windows Registry Editor Version 5.00\r\n\r\n"
         << "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\r\n"
-        << "\"FileIndex_Value\"=\"0\"\r\n"
+        << "\"FileIndex_Value\"=\"" << currentIndex << "\"\r\n"
         << "\"AutoNext_Checked\"=\"" << flag[autoAdvance] << "\"\r\n"
         << "\"Loop_Checked\"=\"" << flag[loop] << "\"\r\n\r\n"
         << "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n"

@@ -55,8 +55,8 @@ public:
     // Reads the pixel every millisecond until the check passes; false on time-out.
     bool waitForPixel(int x, int y, const std::function<bool(std::uint32_t)>& check,
                       double timeoutMs) const;
-    // A click of the first button, as a user's.
-    static void click(int x, int y);
+    // A click of the first button, as a user's; returns when the X server has it.
+    void click(int x, int y) const;
 
 private:
     _XDisplay* display_ = nullptr;
@@ -105,10 +105,10 @@ private:
     std::string path_;
 };
 
-// Writes the program's settings below the config folder (XDG_CONFIG_HOME): the list, its first
-// item current, and the two playback options.
+// Writes the program's settings below the config folder (XDG_CONFIG_HOME): the list, the current
+// item (the one opened at start; the list's focus is on the first) and the two playback options.
 void writeSettings(const std::string& configHome, const std::vector<std::string>& files,
-                   bool autoAdvance, bool loop);
+                   bool autoAdvance, bool loop, int currentIndex = 0);
 
 // Runs ffmpeg with the arguments; false when it fails.
 bool ffmpeg(const std::vector<std::string>& args);

@@ -1,10 +1,11 @@
-// The first play after start: the program started with a saved list of one clip, the play
-// button clicked WAIT_MS after the window shows (0: at once, before a person could), timed from
-// the click (and from the start) to the clip's picture in the video area. Whatever the start-up
-// leaves for later lands here. The programs named run alternately, so all see the same machine.
+// The first play after start: the program started with a saved list of two clips, the second
+// current (so it is opened at start, a blue picture) and the focus on the first (so the play
+// button plays that one, red). The button is clicked WAIT_MS after the window shows (0: at once,
+// before a person could), and timed from the click (and from the start) to the red picture in
+// the video area. Whatever the start-up leaves for later lands here. The programs named run
+// alternately, so all see the same machine.
 //
-// Usage: first_play_bench RUNS CLIP WAIT_MS -- NAME COMMAND... [-- NAME COMMAND... ...]
-// CLIP must be a solid red clip.
+// Usage: first_play_bench RUNS RED_CLIP BLUE_CLIP WAIT_MS -- NAME COMMAND... [-- NAME ...]
 #include "XBench.h"
 
 #include <cstdio>
@@ -34,10 +35,10 @@ bool isRed(std::uint32_t c) {
 
 // Milliseconds from the click, and from the start, to the picture; -1 when something did not
 // happen.
-Timing runOnce(Screen& screen, const std::vector<std::string>& command, const std::string& clip,
-               double waitMs) {
+Timing runOnce(Screen& screen, const std::vector<std::string>& command,
+               const std::vector<std::string>& clips, double waitMs) {
     TempDir config;
-    writeSettings(config.path(), {clip}, false, false);
+    writeSettings(config.path(), clips, false, false, 1);
     screen.forgetEvents();
     const auto start = Clock::now();
     Process program(command, {"XDG_CONFIG_HOME=" + config.path()});
@@ -49,7 +50,7 @@ Timing runOnce(Screen& screen, const std::vector<std::string>& command, const st
         return {};
     sleepMs(waitMs);
     const auto click = Clock::now();
-    Screen::click(tarnwick::kPlayX, tarnwick::kPlayY);
+    screen.click(tarnwick::kPlayX, tarnwick::kPlayY);
     if (!screen.waitForPixel(tarnwick::kVideoX, tarnwick::kVideoY, isRed, 30000))
         return {};
     return {msSince(click), msSince(start)};
@@ -58,17 +59,17 @@ Timing runOnce(Screen& screen, const std::vector<std::string>& command, const st
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7) {
+    if (argc < 8) {
         std::fprintf(stderr,
-                     "usage: %s RUNS CLIP WAIT_MS -- NAME COMMAND... [-- NAME COMMAND... ...]\n",
+                     "usage: %s RUNS RED_CLIP BLUE_CLIP WAIT_MS -- NAME COMMAND... [-- NAME ...]\n",
                      argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    const std::string clip = argv[2];
-    const double waitMs = std::atof(argv[3]);
+    const std::vector<std::string> clips = {argv[2], argv[3]};
+    const double waitMs = std::atof(argv[4]);
     std::vector<Program> programs;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = 5; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--")
             programs.push_back({});
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     }
     for (int r = 0; r < runs; ++r)
         for (Program& p : programs) {
-            const Timing t = runOnce(screen, p.command, clip, waitMs);
+            const Timing t = runOnce(screen, p.command, clips, waitMs);
             if (t.fromClick < 0) {
                 std::fprintf(stderr, "%s: the clip never showed after the click\n", p.name.c_str());
                 return 1;

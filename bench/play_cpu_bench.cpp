@@ -58,7 +58,7 @@ Run runProgram(Screen& screen, const std::string& binary, const std::string& cli
         !screen.waitForPixel(
             kProbeX, kProbeY, [&](std::uint32_t c) { return c != 0 && !near(c, face); }, 30000))
         return {};
-    return measure(program, seconds, [] { Screen::click(tarnwick::kPlayX, tarnwick::kPlayY); });
+    return measure(program, seconds, [&] { screen.click(tarnwick::kPlayX, tarnwick::kPlayY); });
 }
 
 bool sendTo(const std::string& socketPath, const std::string& text) {

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%-14s %8s %12s %8s %9s\n", "", "changes", "descriptors", "threads", "RSS MiB");
     printUsage("opened", 0, usageOf(program.pid()));
-    Screen::click(tarnwick::kPlayX, tarnwick::kPlayY);
+    screen.click(tarnwick::kPlayX, tarnwick::kPlayY);
 
     int changes = 0;
     int showing = 0;

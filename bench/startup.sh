@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Start-up: exec to the window mapped, the program beside a bare Qt window of the same size (the
 # goal: at most 1.5 times it) and `mpv --idle --force-window`; then the first play after start,
-# the click on the play button to the picture, clicked at once when the window shows (before a
-# person could: whatever the start leaves for later lands on it) and half a second later. All
-# alternate on one Xvfb display.
+# the click on the play button to the played clip's picture, clicked at once when the window
+# shows (before a person could: whatever the start leaves for later lands on it) and half a
+# second later. All alternate on one Xvfb display.
 # Usage: bench/startup.sh [RUNS] [BEFORE]
 #   BEFORE: another build of the program (say, of an earlier commit) timed beside this one.
 set -euo pipefail
@@ -20,17 +20,19 @@ tarnwick="$PWD/build/bench/src/app/tarnwick"
 source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
-ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
-    -i color=c=red:size=320x240:rate=25:duration=5 -c:v mpeg1video "$work/red.mpg"
+for colour in red blue; do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+        -i "color=c=$colour:size=320x240:rate=25:duration=5" -c:v mpeg1video "$work/$colour.mpg"
+done
 start_xvfb
 
 compare=(-- tarnwick "$tarnwick")
 [[ -n "$before" ]] && compare+=(-- before "$before")
 echo "== exec to the window mapped (goal: tarnwick at most 1.5 x bare)"
-"$bin/startup_bench" "$runs" "${compare[@]}" -- mpv mpv --no-config --idle --force-window \
-    -- bare "$bin/bare_window"
+"$bin/startup_bench" "$runs" "${compare[@]}" \
+    -- mpv mpv --no-config --really-quiet --idle --force-window -- bare "$bin/bare_window"
 for wait in 0 500; do
     echo
     echo "== the first play, clicked $wait ms after the window shows"
-    "$bin/first_play_bench" "$runs" "$work/red.mpg" "$wait" "${compare[@]}"
+    "$bin/first_play_bench" "$runs" "$work/red.mpg" "$work/blue.mpg" "$wait" "${compare[@]}"
 done
