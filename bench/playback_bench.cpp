@@ -2,15 +2,17 @@
 // media player (no window, no sound), and the main window's whole timer handler with its slider
 // repaint, offscreen. Each call is timed on its own; the engine's events are handled between
 // calls, outside the timing, as the event loop would.
-#include "media/MpvPlayer.h"
+#include "control/Controller.h"
+#include "control/ControlView.h"
 #include "control/PlaybackCommands.h"
-#include "control/PlaybackContext.h"
+#include "control/PlaybackOptions.h"
+#include "control/PlaybackState.h"
 #include "control/PositionTracker.h"
 #include "control/SliderRange.h"
-#include "playlist/FileIndexHolder.h"
+#include "media/MpvPlayer.h"
 #include "playlist/Playlist.h"
-#include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
+#include "support/TestEnvironment.h"
 #include "ui/MainWindow.h"
 
 #include <algorithm>
@@ -18,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 #include <vector>
 
@@ -42,17 +46,13 @@ QString longClip() {
     return path;
 }
 
-// The window's part of the commands, doing nothing: the core's own cost only.
-class QuietView : public PlaybackView {
+// The window's part of the commands, doing nothing: the commands' own cost only.
+class QuietView : public ControlView {
 public:
-    void bringPlayButtonToFront() override {}
-    void bringStopButtonToFront() override {}
-    void repaintVideoPanel() override {}
+    void showPauseButton(bool) override {}
+    void repaintVideo() override {}
     void repaintSlider() override {}
-    void setTimerEnabled(bool) override {}
-    bool autoNextChecked() const override { return true; }
-    bool loopChecked() const override { return true; }
-    void clickPlayButton() override {}
+    void showError(const QString&) override {}
 };
 
 // Times each call of tick() on its own and reports the median and 99th percentile of them.
@@ -75,14 +75,17 @@ template <typename Tick> void timeTicks(benchmark::State& state, Tick&& tick) {
 // runs the check too (the file plays on, so it only reads the mode).
 void trackerTick(benchmark::State& state, bool endCheck) {
     Playlist list;
-    FileIndexHolder fileIndex;
     SliderRange slider;
     MpvPlayer player(headless());
     QuietView view;
-    PlaybackContext context{list, fileIndex, slider, player, view};
-    PlaybackCommands playback(context);
-    PositionTracker tracker(context, playback, [&] { tracker.seek(); });
-    list.append(longClip());
+    PlaybackOptions options;
+    options.setAutoAdvance(true);
+    options.setLoop(true);
+    QTimer timer;
+    PlaybackState commands{list, player, slider, view, options, timer};
+    PlaybackCommands playback(commands);
+    PositionTracker tracker(commands, playback);
+    list.append({longClip()});
     list.setFocusRow(0);
     playback.play();
     timeTicks(state, [&] {
@@ -97,16 +100,16 @@ void trackerTick(benchmark::State& state, bool endCheck) {
 void windowTick(benchmark::State& state) {
     MainWindow form(std::make_unique<MpvPlayer>(headless()));
     // The ticks are the benchmark's.
-    form.positionTimer->stop();
+    form.controller().positionTimer().stop();
     form.setErrorPresenter(
         [&](const QString&, const QString& message) { state.SkipWithError(qPrintable(message)); });
     form.show();
     form.setFileChooser([] { return QStringList{longClip()}; });
     form.addFiles();
     form.autoAdvanceBox->setChecked(true);
-    form.play();
-    timeTicks(state, [&] { form.onTick(); });
-    if (form.player.state() != PlayerState::Playing)
+    form.playButton->click();
+    timeTicks(state, [&] { form.controller().tick(); });
+    if (form.player().state() != PlayerState::Playing)
         state.SkipWithError("the clip stopped playing during the measurement");
 }
 
@@ -114,7 +117,7 @@ void registerAll() {
     for (auto* b :
          {benchmark::RegisterBenchmark("PositionTracker::tick/everyTick", trackerTick, false),
           benchmark::RegisterBenchmark("PositionTracker::tick/endCheck", trackerTick, true),
-          benchmark::RegisterBenchmark("TForm1::Timer1Timer/offscreen", windowTick)})
+          benchmark::RegisterBenchmark("Controller::tick/window offscreen", windowTick)})
         b->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(2000)
@@ -125,7 +128,7 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    IsolatedApplication app(argc, argv);
+    IsolatedApplication<QApplication> app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

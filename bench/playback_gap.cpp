@@ -1,48 +1,147 @@
 // How long the screen waits between one clip and the next when the main window moves on by
-// itself: the window runs offscreen with the real media player (no window, no sound), both
-// playback options on, over a list of short clips played round and round.
+// itself: the real window and media player, both playback options on, over a list of short
+// clips played round and round.
 //
 // For each change of clip:
-//   end   the first moment the player reports the clip's end (Mode turns stopped while the
-//         clip was playing), polled every millisecond;
-//   start the moment the timer handler that opened the next clip returns. By then Open has seen
-//         the engine's first frame of it (playback restart) and Play has set it going.
-//   gap   start - end: what the user sees between the clips. The end is looked for once a
-//         second, so this is the wait for that check plus the program's own work;
-//   work  start - the beginning of that timer handler: the program's own part (close, open,
-//         load steps, play).
+//   end     the first moment the player reports the clip's end (Mode turns stopped while the
+//           clip was playing), polled every millisecond;
+//   notice  the start of the timer tick that opened the next clip: the program sees the end;
+//   work    the tick's own time (close, open, load steps, play);
+//   shown   (--window) the moment the next clip's colour first shows in the video area, read
+//           from the X server every millisecond on a thread of its own;
+//   program shown - notice: the program's part of the gap (without a window: work);
+//   gap     shown (or the tick's end) - end: the whole wait the user sees. The end is looked
+//           for once a second, so this is the wait for that check plus the program's part.
 // The clips' lengths are spread over the second (1.1 s to 1.9 s), so that their ends fall at
-// different moments of the check's cycle, as clips of any length would.
+// different moments of the check's cycle, as clips of any length would; each has a colour of
+// its own.
 //
-// With --window the clips are drawn into the window's video area by the video outputs the
-// program picks by itself (run it on the xcb platform, e.g. under Xvfb): each open then also
-// starts a video output.
+// With --window the clips are drawn into the window's video area with the video output the
+// program picks by itself (run it on the xcb platform, e.g. under Xvfb); without, the player has
+// no window and no sound.
 //
 // Usage: playback_gap [ROUNDS] [--window]   (default 4 rounds over 5 clips)
+#include "control/Controller.h"
 #include "media/MpvPlayer.h"
-#include "support/IsolatedApplication.h"
 #include "support/TestClips.h"
+#include "support/TestEnvironment.h"
 #include "ui/MainWindow.h"
+#include "ui/Panels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
+#include <thread>
 #include <vector>
+
+// Last: Xlib's macros clash with Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
+struct Clip {
+    int ms;
+    const char* colour;
+    QRgb rgb;
+};
+const Clip kClips[] = {{1100, "red", 0xff0000},
+                       {1300, "lime", 0x00ff00},
+                       {1500, "blue", 0x0000ff},
+                       {1700, "yellow", 0xffff00},
+                       {1900, "magenta", 0xff00ff}};
+constexpr int kNoClip = -1;
+
+// Which clip's colour a pixel shows, kNoClip for none.
+int clipOf(QRgb pixel) {
+    for (int i = 0; i < int(std::size(kClips)); ++i) {
+        const QRgb c = kClips[i].rgb;
+        if (std::abs(qRed(pixel) - qRed(c)) < 60 && std::abs(qGreen(pixel) - qGreen(c)) < 60 &&
+            std::abs(qBlue(pixel) - qBlue(c)) < 60)
+            return i;
+    }
+    return kNoClip;
+}
+
+// Reads one pixel of the screen every millisecond on a thread of its own, with an X connection
+// of its own, and keeps each change of clip seen there.
+class ScreenWatch {
+public:
+    struct Seen {
+        int clip;
+        qint64 atMs;
+    };
+
+    ScreenWatch(const QElapsedTimer& clock, QPoint where) : clock_(clock), where_(where) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScreenWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The first time the clip showed at or after the moment; -1 when it has not.
+    qint64 shownAfter(int clip, qint64 fromMs) const {
+        const std::lock_guard lock(mutex_);
+        for (const Seen& s : seen_)
+            if (s.clip == clip && s.atMs >= fromMs)
+                return s.atMs;
+        return -1;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void run() {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            failed_ = true;
+            return;
+        }
+        int last = kNoClip - 1;
+        while (!stop_) {
+            XImage* image = XGetImage(display, DefaultRootWindow(display), where_.x(), where_.y(),
+                                      1, 1, AllPlanes, ZPixmap);
+            const qint64 now = clock_.elapsed();
+            if (image) {
+                const int clip = clipOf(QRgb(XGetPixel(image, 0, 0) & 0xffffff));
+                XDestroyImage(image);
+                if (clip != last) {
+                    last = clip;
+                    const std::lock_guard lock(mutex_);
+                    seen_.push_back({clip, now});
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        XCloseDisplay(display);
+    }
+
+    const QElapsedTimer& clock_;
+    const QPoint where_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
 struct Change {
-    QString from;
+    int from = kNoClip;
+    int to = kNoClip;
     qint64 endMs = -1;
-    qint64 gapMs = -1;
-    qint64 workMs = -1;
+    qint64 noticeMs = -1;
+    qint64 doneMs = -1;
+    qint64 shownMs = -1;
 };
 
 // Notes when each timer tick begins: its timer event reaches the timer before its timeout runs
-// the window's handler.
+// the controller's handler.
 class TickStart : public QObject {
 public:
     explicit TickStart(const QElapsedTimer& clock) : clock_(clock) {}
@@ -65,10 +164,15 @@ qint64 percentile(std::vector<qint64> values, int p) {
     return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
 }
 
+void printSpread(const char* what, const std::vector<qint64>& values) {
+    std::printf("%-8s median %4lld ms, 90%% %4lld ms, max %4lld ms\n", what, percentile(values, 50),
+                percentile(values, 90), percentile(values, 100));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    IsolatedApplication app(argc, argv);
+    IsolatedApplication<QApplication> app(argc, argv);
     int rounds = 4;
     bool window = false;
     for (int i = 1; i < argc; ++i) {
@@ -82,39 +186,47 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QStringList clips;
-    for (const int ms : {1100, 1300, 1500, 1700, 1900}) {
-        const QString file = TestClips::shared().path(QStringLiteral("gap%1.mpg").arg(ms));
-        if (!TestClips::ffmpeg(
-                {"-f", "lavfi", "-i",
-                 QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ms / 1000.0),
-                 "-c:v", "mpeg1video", file})) {
+    QStringList files;
+    for (const Clip& clip : kClips) {
+        const QString file =
+            TestClips::shared().path(QStringLiteral("gap-%1.mpg").arg(clip.colour));
+        if (!TestClips::ffmpeg({"-f", "lavfi", "-i",
+                                QStringLiteral("color=c=%1:size=160x120:rate=25:duration=%2")
+                                    .arg(QLatin1String(clip.colour))
+                                    .arg(clip.ms / 1000.0),
+                                "-c:v", "mpeg1video", file})) {
             std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(file));
             return 1;
         }
-        clips << file;
+        files << file;
     }
 
     MainWindow form(std::make_unique<MpvPlayer>(
         MpvPlayerOptions{window ? QString() : QStringLiteral("null"), "null"}));
+    MediaPlayer& player = form.player();
     int failures = 0;
     form.setErrorPresenter([&](const QString&, const QString& message) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(message));
         ++failures;
     });
     form.show();
-    form.setFileChooser([&] { return clips; });
+    form.setFileChooser([&] { return files; });
     form.addFiles();
     form.autoAdvanceBox->setChecked(true);
     form.loopBox->setChecked(true);
 
     QElapsedTimer clock;
     clock.start();
+    std::unique_ptr<ScreenWatch> screen;
+    if (window)
+        screen = std::make_unique<ScreenWatch>(
+            clock, form.videoSurface->mapToGlobal(form.videoSurface->rect().center()));
     TickStart tickStart(clock);
-    form.positionTimer->installEventFilter(&tickStart);
+    QTimer& positionTimer = form.controller().positionTimer();
+    positionTimer.installEventFilter(&tickStart);
     std::vector<Change> changes;
-    const int wanted = rounds * int(clips.size());
-    QString playing;
+    const int wanted = rounds * int(files.size());
+    int playing = kNoClip;
     qint64 endedAt = -1;
 
     // The end, as soon as the player tells it.
@@ -122,23 +234,21 @@ int main(int argc, char** argv) {
     poll.setTimerType(Qt::PreciseTimer);
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (endedAt < 0 && !playing.isEmpty() && form.player.state() == PlayerState::Stopped)
+        if (endedAt < 0 && playing != kNoClip && player.state() == PlayerState::Stopped)
             endedAt = clock.elapsed();
     });
-    // Connected after the window's own handler, so it runs right after each tick.
-    QObject::connect(form.positionTimer, &QTimer::timeout, [&] {
-        const QString now = form.player.fileName();
-        if (form.player.state() != PlayerState::Playing || now == playing)
+    // Connected after the controller's own handler, so it runs right after each tick.
+    QObject::connect(&positionTimer, &QTimer::timeout, [&] {
+        const int now = int(files.indexOf(player.fileName()));
+        if (player.state() != PlayerState::Playing || now == playing)
             return;
-        if (!playing.isEmpty()) {
-            const qint64 at = clock.elapsed();
-            changes.push_back(
-                {playing, endedAt, endedAt < 0 ? -1 : at - endedAt, at - tickStart.at()});
-        }
+        if (playing != kNoClip)
+            changes.push_back({playing, now, endedAt, tickStart.at(), clock.elapsed(), -1});
         playing = now;
         endedAt = -1;
         if (int(changes.size()) >= wanted)
-            app.quit();
+            // The last clip's picture still has to reach the screen.
+            QTimer::singleShot(500, &app, &QCoreApplication::quit);
     });
     // A clip that never moves on ends the run.
     QTimer::singleShot(wanted * 4000 + 10000, &app, [&] {
@@ -147,30 +257,49 @@ int main(int argc, char** argv) {
         app.quit();
     });
 
-    form.play();
+    form.playButton->click();
     poll.start();
     app.exec();
+    if (screen && screen->failed()) {
+        std::fprintf(stderr, "could not read the screen\n");
+        return 1;
+    }
 
-    std::printf("%-10s %8s %8s %8s\n", "clip", "end ms", "gap ms", "work ms");
-    std::vector<qint64> gaps, work;
-    for (const Change& c : changes) {
-        std::printf("%-10s %8lld %8lld %8lld\n", qPrintable(c.from.section(QLatin1Char('/'), -1)),
-                    c.endMs, c.gapMs, c.workMs);
-        if (c.gapMs < 0) {
+    std::printf("%-8s %-8s %7s %7s %7s %7s\n", "from", "to", "end", "work", "program", "gap");
+    std::vector<qint64> gaps, work, program;
+    for (Change& c : changes) {
+        if (screen)
+            c.shownMs = screen->shownAfter(c.to, c.noticeMs);
+        const qint64 shown = screen ? c.shownMs : c.doneMs;
+        const qint64 w = c.doneMs - c.noticeMs;
+        const qint64 p = shown < 0 ? -1 : shown - c.noticeMs;
+        const qint64 g = c.endMs < 0 || shown < 0 ? -1 : shown - c.endMs;
+        std::printf("%-8s %-8s %7lld %7lld %7lld %7lld\n", kClips[c.from].colour,
+                    kClips[c.to].colour, c.endMs, w, p, g);
+        if (c.endMs < 0) {
             std::fprintf(stderr, "a clip was replaced before its end was seen\n");
             ++failures;
             continue;
         }
-        gaps.push_back(c.gapMs);
-        work.push_back(c.workMs);
+        if (shown < 0) {
+            std::fprintf(stderr, "the %s clip never showed\n", kClips[c.to].colour);
+            ++failures;
+            continue;
+        }
+        gaps.push_back(g);
+        work.push_back(w);
+        program.push_back(p);
     }
     if (gaps.empty())
         return 1;
-    std::printf("\n%zu changes: gap median %lld ms, 90%% %lld ms, max %lld ms; "
-                "work median %lld ms, max %lld ms\n",
-                gaps.size(), percentile(gaps, 50), percentile(gaps, 90), percentile(gaps, 100),
-                percentile(work, 50), percentile(work, 100));
-    const bool met = percentile(gaps, 100) < 1000 && percentile(gaps, 50) < 600;
-    std::printf("goal (gap under 1 s, median under 600 ms): %s\n", met ? "met" : "missed");
+    std::printf("\n%zu changes, %s:\n", gaps.size(),
+                window ? "drawn into the window" : "no window, no sound");
+    printSpread("work", work);
+    printSpread("program", program);
+    printSpread("gap", gaps);
+    const bool met = percentile(program, 50) <= 100;
+    std::printf("goal (the program's part, end noticed to next picture%s, median at most "
+                "100 ms): %s\n",
+                window ? " on screen" : " opened", met ? "met" : "missed");
     return failures == 0 ? 0 : 1;
 }

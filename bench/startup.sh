@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
-# Start-up time: exec to the window mapped, Tarnwick beside `mpv --idle --force-window`,
-# alternating on one Xvfb display. Usage: bench/startup.sh [RUNS]
+# Start-up: exec to the window mapped, the program beside a bare Qt window of the same size (the
+# goal: at most 1.5 times it) and `mpv --idle --force-window`; then the first play after start,
+# the click on the play button to the played clip's picture, clicked at once when the window
+# shows (before a person could: whatever the start leaves for later lands on it) and half a
+# second later. All alternate on one Xvfb display.
+# Usage: bench/startup.sh [RUNS] [BEFORE]
+#   BEFORE: another build of the program (say, of an earlier commit) timed beside this one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+runs=${1:-15}
+before=${2:-}
 bash scripts/deps.sh bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
     -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench --target tarnwick startup_bench >/dev/null
+cmake --build build/bench -j2 --target tarnwick startup_bench bare_window first_play_bench \
+    >/dev/null
+bin=build/bench/bench
+tarnwick="$PWD/build/bench/src/app/tarnwick"
 source bench/xvfb.sh
-trap stop_xvfb EXIT
+work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+for colour in red blue; do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+        -i "color=c=$colour:size=320x240:rate=25:duration=5" -c:v mpeg1video "$work/$colour.mpg"
+done
 start_xvfb
-build/bench/bench/startup_bench "${1:-15}" \
-    -- tarnwick "$PWD/build/bench/src/tarnwick" \
-    -- mpv mpv --idle --force-window
+
+compare=(-- tarnwick "$tarnwick")
+[[ -n "$before" ]] && compare+=(-- before "$before")
+echo "== exec to the window mapped (goal: tarnwick at most 1.5 x bare)"
+"$bin/startup_bench" "$runs" "${compare[@]}" \
+    -- mpv mpv --no-config --really-quiet --idle --force-window -- bare "$bin/bare_window"
+for wait in 0 500; do
+    echo
+    echo "== the first play, clicked $wait ms after the window shows"
+    "$bin/first_play_bench" "$runs" "$work/red.mpg" "$work/blue.mpg" "$wait" "${compare[@]}"
+done

@@ -6,6 +6,10 @@ namespace mpvname {
 // Options set before mpv_initialize.
 inline constexpr const char* Config = "config";
 inline constexpr const char* LoadScripts = "load-scripts";
+// mpv's own scripts: each a Lua interpreter on a thread of its own, of no use without its keys.
+inline constexpr const char* LoadStatsOverlay = "load-stats-overlay";
+inline constexpr const char* LoadOsdConsole = "load-osd-console";
+inline constexpr const char* LoadAutoProfiles = "load-auto-profiles";
 inline constexpr const char* Ytdl = "ytdl";
 inline constexpr const char* Osc = "osc";
 inline constexpr const char* InputDefaultBindings = "input-default-bindings";
@@ -20,6 +24,8 @@ inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
 inline constexpr const char* GpuApi = "gpu-api";
 inline constexpr const char* CursorAutohide = "cursor-autohide";
+inline constexpr const char* GpuContext = "gpu-context";
+inline constexpr const char* HardwareDecoding = "hwdec";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
@@ -37,6 +43,7 @@ inline constexpr const char* CurrentVideoOutput = "current-vo";
 inline constexpr const char* VideoTrack = "vid";
 // Percent, 100 being the file's own level.
 inline constexpr const char* Volume = "volume";
+inline constexpr const char* CurrentHardwareDecoder = "hwdec-current";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
@@ -50,14 +57,22 @@ inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
 inline constexpr const char* NullOutput = "null";
+inline constexpr const char* GpuVideoOutput = "gpu";
 // mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
 // a window of its own when the others fail, as under Xvfb).
 inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
-// The gpu output's graphics interface. Its Vulkan contexts are left out: when one fails to
-// start, mpv 0.35 closes file descriptor 0, which may by then be another part's (an X
-// connection), and the next file brought the program down. Where there is no GPU that happens
-// on every file.
+// The same without the gpu output, where it would draw with a software renderer (mpv's own
+// probing moves on to these then) or cannot start.
+inline constexpr const char* CheaperVideoOutputs = "xv,x11";
+// The gpu output's graphics interface and its one context that draws into an X window. The
+// others are left out: they cannot draw into our window (wayland would open a window of its
+// own on a Wayland session), and failing to start where there is no GPU, the Vulkan ones close
+// file descriptor 0 (which may by then be an X connection: the next file brought the program
+// down) and drm leaks a pipe each time.
 inline constexpr const char* OpenGl = "opengl";
+inline constexpr const char* X11Egl = "x11egl";
+// Hardware decoding where mpv deems it safe, software decoding otherwise.
+inline constexpr const char* AutoSafe = "auto-safe";
 
 // Log messages at this level and above are kept to explain a failed open, and the words in them
 // that tell a failed output from a broken file.
@@ -65,5 +80,10 @@ inline constexpr const char* LogLevel = "error";
 inline constexpr const char* LogVideoOutputFailed = "video_out";
 inline constexpr const char* LogVideoChainFailed = "video chain";
 inline constexpr const char* LogAudioOutputFailed = "audio device";
+// Trying the gpu output: its warning for a software renderer, and mpv's error when it cannot
+// start.
+inline constexpr const char* ProbeLogLevel = "warn";
+inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
+inline constexpr const char* LogNoVideoOutput = "Error opening/initializing the VO window";
 
 } // namespace mpvname

@@ -1,7 +1,9 @@
 #include "media/MpvPlayer.h"
 
 #include "common/Exception.h"
+#include "media/GpuOutputProbe.h"
 #include "media/LocalMediaFile.h"
+#include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
 
 #include <algorithm>
@@ -33,54 +35,100 @@ QString quotedName(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void setOption(mpv_handle* h, const char* name, const char* value) {
-    const int rc = mpv_set_option_string(h, name, value);
+void setOption(const MpvLibrary& mpv, mpv_handle* h, const char* name, const char* value) {
+    const int rc = mpv.setOptionString(h, name, value);
     if (rc < 0)
         throw MediaError(QStringLiteral("The media engine refused %1=%2: %3")
                              .arg(QString::fromUtf8(name), QString::fromUtf8(value),
-                                  QString::fromUtf8(mpv_error_string(rc))));
+                                  QString::fromUtf8(mpv.errorString(rc))));
+}
+
+// Until a window is given, video goes nowhere.
+QByteArray initialVideoOutput(const MpvPlayerOptions& options) {
+    return options.videoOutput.isEmpty() ? QByteArray(mpvname::NullOutput)
+                                         : options.videoOutput.toUtf8();
 }
 
 } // namespace
 
 void MpvPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
-    mpv_terminate_destroy(handle);
+    MpvLibrary::get().terminateDestroy(handle);
 }
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
-    : QObject(parent), options_(options) {
-    mpv_.reset(mpv_create());
-    if (!mpv_)
+    : QObject(parent), options_(options), appliedVideoOutput_(initialVideoOutput(options)) {
+    // Once the event loop runs: the window is on its way to the screen by then. Started here,
+    // beside the window's construction, the engine's start made the window map twice as late
+    // (median 99 against 48 ms, bench/startup.sh).
+    QMetaObject::invokeMethod(this, &MpvPlayer::startEngineThread, Qt::QueuedConnection);
+}
+
+void MpvPlayer::startEngineThread() {
+    if (starting_.valid() || mpv_ || !engineFailure_.isEmpty())
+        return;
+    // The outputs are chosen with the engine when a window is there to choose them for.
+    const bool chooseOutputs = options_.videoOutput.isEmpty() && display_ != 0;
+    starting_ = std::async(std::launch::async, [options = options_, chooseOutputs] {
+        return startEngine(options, chooseOutputs);
+    });
+}
+
+MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool chooseOutputs) {
+    const MpvLibrary& mpv = MpvLibrary::get();
+    Handle handle(mpv.create());
+    if (!handle)
         throw MediaError(
             QStringLiteral("The media engine could not start (is LC_NUMERIC other than \"C\"?)"));
     namespace n = mpvname;
-    mpv_handle* h = mpv_.get();
-    // cursor-autohide=no: mpv gets no pointer motion (input-cursor=no), so its own hiding would
-    // hide the pointer over the video for good. The window decides when the pointer shows.
-    for (const char* name : {n::Config, n::LoadScripts, n::Ytdl, n::Osc, n::InputDefaultBindings,
-                             n::InputVoKeyboard, n::InputCursor, n::ForceWindow, n::AudioDisplay,
-                             n::Terminal, n::KeepOpenPause, n::CursorAutohide})
-        setOption(h, name, n::No);
+    mpv_handle* h = handle.get();
+    for (const char* name :
+         {n::Config, n::LoadScripts, n::LoadStatsOverlay, n::LoadOsdConsole, n::LoadAutoProfiles,
+          n::Ytdl, n::Osc, n::InputDefaultBindings, n::InputVoKeyboard, n::InputCursor,
+          n::ForceWindow, n::AudioDisplay, n::Terminal, n::KeepOpenPause, n::CursorAutohide})
+        setOption(mpv, h, name, n::No);
     // keep-open-pause=no: mpv pausing by itself at the end, late, could undo a Play that
     // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
-        setOption(h, name, n::Yes);
-    setOption(h, n::GpuApi, n::OpenGl);
-    appliedVideoOutput_ = options_.videoOutput.toUtf8();
-    if (!appliedVideoOutput_.isEmpty())
-        setOption(h, n::VideoOutput, appliedVideoOutput_.constData());
-    if (!options_.audioOutput.isEmpty())
-        setOption(h, n::AudioOutput, options_.audioOutput.toUtf8().constData());
-    if (const int rc = mpv_initialize(h); rc < 0)
+        setOption(mpv, h, name, n::Yes);
+    setOption(mpv, h, n::GpuApi, n::OpenGl);
+    setOption(mpv, h, n::GpuContext, n::X11Egl);
+    setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
+    setOption(mpv, h, n::VideoOutput, initialVideoOutput(options).constData());
+    if (!options.audioOutput.isEmpty())
+        setOption(mpv, h, n::AudioOutput, options.audioOutput.toUtf8().constData());
+    if (const int rc = mpv.initialize(h); rc < 0)
         throw MediaError(QStringLiteral("The media engine could not start: %1")
-                             .arg(QString::fromUtf8(mpv_error_string(rc))));
-    mpv_request_log_messages(h, n::LogLevel);
-    mpv_set_wakeup_callback(h, &MpvPlayer::onWakeup, this);
+                             .arg(QString::fromUtf8(mpv.errorString(rc))));
+    const GpuOutput gpu = chooseOutputs ? probeGpuOutput(mpv, h) : GpuOutput::Untried;
+    return {std::move(handle), gpu};
+}
+
+mpv_handle* MpvPlayer::engine() {
+    if (mpv_)
+        return mpv_.get();
+    if (!engineFailure_.isEmpty())
+        throw MediaError(engineFailure_);
+    startEngineThread();
+    try {
+        Engine started = starting_.get();
+        mpv_ = std::move(started.handle);
+        gpu_ = started.gpu;
+    } catch (const MediaError& e) {
+        engineFailure_ = e.message();
+        throw;
+    }
+    lib_ = &MpvLibrary::get();
+    lib_->requestLogMessages(mpv_.get(), mpvname::LogLevel);
+    lib_->setWakeupCallback(mpv_.get(), &MpvPlayer::onWakeup, this);
+    applyVolume();
+    return mpv_.get();
 }
 
 MpvPlayer::~MpvPlayer() {
-    // No callback may run once this object is gone; mpv holds its lock while calling one.
-    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+    // No callback may run once this object is gone; mpv holds its lock while calling one. An
+    // engine still starting is waited for, and goes with starting_.
+    if (mpv_)
+        lib_->setWakeupCallback(mpv_.get(), nullptr, nullptr);
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -96,7 +144,7 @@ void MpvPlayer::onWakeup(void* self) {
 void MpvPlayer::drainEvents() {
     pumpQueued_ = false;
     for (;;) {
-        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        const mpv_event* event = lib_->waitEvent(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             return;
         handleEvent(*event);
@@ -150,8 +198,70 @@ bool MpvPlayer::waitUntil(const std::function<bool()>& done, int timeoutMs) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        handleEvent(*mpv_wait_event(mpv_.get(), double(left) / 1000.0));
+        handleEvent(*lib_->waitEvent(mpv_.get(), double(left) / 1000.0));
     }
+}
+
+QString MpvPlayer::stringProperty(const char* name) const {
+    if (!mpv_)
+        return {};
+    char* value = lib_->getPropertyString(mpv_.get(), name);
+    const QString text = QString::fromUtf8(value);
+    lib_->free(value);
+    return text;
+}
+
+QString MpvPlayer::videoOutput() const {
+    return stringProperty(mpvname::CurrentVideoOutput);
+}
+
+QString MpvPlayer::hardwareDecoder() const {
+    return stringProperty(mpvname::CurrentHardwareDecoder);
+}
+
+// --- video output ---------------------------------------------------------------------------
+
+void MpvPlayer::setVideoOutput(const QByteArray& outputs) {
+    // Replaces mpv's video output before the call returns, the file staying open.
+    lib_->setPropertyString(mpv_.get(), mpvname::VideoOutput, outputs.constData());
+    appliedVideoOutput_ = outputs;
+}
+
+QByteArray MpvPlayer::automaticOutputs() {
+    if (gpu_ == GpuOutput::Untried) {
+        // Found out now, with nothing loaded: the engine started before there was a window.
+        if (holdsClosedFile_)
+            dropFile();
+        gpu_ = probeGpuOutput(*lib_, mpv_.get());
+        appliedVideoOutput_ = mpvname::NullOutput;
+        appliedWindow_ = -1;
+    }
+    return gpu_ == GpuOutput::Hardware ? mpvname::EmbeddableVideoOutputs
+                                       : mpvname::CheaperVideoOutputs;
+}
+
+void MpvPlayer::applyOutputs() {
+    // Without a window mpv would open one of its own: video then goes nowhere instead.
+    QByteArray videoOutput = options_.videoOutput.toUtf8();
+    if (display_ == 0)
+        videoOutput = mpvname::NullOutput;
+    else if (videoOutput.isEmpty())
+        videoOutput = automaticOutputs();
+    if (videoOutput != appliedVideoOutput_)
+        setVideoOutput(videoOutput);
+    if (display_ != 0 && qint64(display_) != appliedWindow_) {
+        qint64 window = qint64(display_);
+        lib_->setProperty(mpv_.get(), mpvname::WindowId, MPV_FORMAT_INT64, &window);
+        appliedWindow_ = window;
+    }
+}
+
+void MpvPlayer::setDisplay(quintptr windowId) {
+    display_ = windowId;
+    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
+    // it next.
+    if (windowId == 0 && mpv_ && appliedVideoOutput_ != mpvname::NullOutput)
+        setVideoOutput(mpvname::NullOutput);
 }
 
 // --- opening and closing --------------------------------------------------------------------
@@ -161,54 +271,34 @@ void MpvPlayer::requireOpen() const {
         notOpen();
 }
 
-void MpvPlayer::applyOutputs() {
-    mpv_handle* h = mpv_.get();
-    // Without a window mpv would open one of its own: video then goes nowhere instead.
-    QByteArray videoOutput = options_.videoOutput.toUtf8();
-    if (display_ == 0)
-        videoOutput = mpvname::NullOutput;
-    else if (videoOutput.isEmpty())
-        videoOutput = mpvname::EmbeddableVideoOutputs;
-    if (videoOutput != appliedVideoOutput_) {
-        mpv_set_property_string(h, mpvname::VideoOutput, videoOutput.constData());
-        appliedVideoOutput_ = videoOutput;
-    }
-    if (display_ != 0 && qint64(display_) != appliedWindow_) {
-        qint64 window = qint64(display_);
-        mpv_set_property(h, mpvname::WindowId, MPV_FORMAT_INT64, &window);
-        appliedWindow_ = window;
-    }
-}
-
-void MpvPlayer::setDisplay(quintptr windowId) {
-    display_ = windowId;
-    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
-    // it next. Changing the output replaces mpv's video output before the call returns.
-    if (windowId == 0 && appliedVideoOutput_ != mpvname::NullOutput) {
-        mpv_set_property_string(mpv_.get(), mpvname::VideoOutput, mpvname::NullOutput);
-        appliedVideoOutput_ = mpvname::NullOutput;
-    }
-}
-
 void MpvPlayer::open() {
     close();
     const QString name = fileName();
     const QString quoted = quotedName(name);
     const LocalMediaFile file(name);
-    if (const QString problem = file.problem(); !problem.isEmpty())
+    if (const QString problem = file.problem(); !problem.isEmpty()) {
+        // Nothing is open now, and nothing of the closed file stays on screen.
+        if (holdsClosedFile_)
+            dropFile();
         throw MediaError(problem);
+    }
 
+    mpv_handle* h = engine();
     applyOutputs();
     // pause carries over from the last file.
     setPaused(true);
     drainEvents();
     load_ = Load{};
     const QByteArray engineName = file.engineName();
+    // Replacing the closed file keeps the video output.
     const char* args[] = {mpvname::LoadFile, engineName.constData(), mpvname::LoadReplace, nullptr};
     mpv_node result{};
-    if (const int rc = mpv_command_ret(mpv_.get(), args, &result); rc < 0)
-        throw MediaError(QStringLiteral("The file %1 cannot be opened: %2")
-                             .arg(quoted, QString::fromUtf8(mpv_error_string(rc))));
+    if (const int rc = lib_->commandRet(h, args, &result); rc < 0) {
+        const QString message = QStringLiteral("The file %1 cannot be opened: %2")
+                                    .arg(quoted, QString::fromUtf8(lib_->errorString(rc)));
+        dropFile();
+        throw MediaError(message);
+    }
     if (result.format == MPV_FORMAT_NODE_MAP) {
         for (int i = 0; i < result.u.list->num; ++i) {
             const mpv_node& value = result.u.list->values[i];
@@ -217,7 +307,8 @@ void MpvPlayer::open() {
                 load_.id = value.u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    lib_->freeNodeContents(&result);
+    holdsClosedFile_ = false;
 
     const bool answered =
         waitUntil([this] { return load_.restarted || load_.ended; }, options_.openTimeoutMs);
@@ -230,7 +321,7 @@ void MpvPlayer::open() {
                      : QStringLiteral("The file %1 did not open within %2 seconds; gave up")
                            .arg(quoted)
                            .arg(options_.openTimeoutMs / 1000.0);
-        abandonLoad();
+        dropFile();
         throw MediaError(message);
     }
     open_ = true;
@@ -264,7 +355,7 @@ QString MpvPlayer::loadFailure(const QString& quoted) const {
         // The file may have changed since it was checked.
         if (const QString problem = LocalMediaFile(fileName()).problem(); !problem.isEmpty())
             return problem;
-        QString reason = QString::fromUtf8(mpv_error_string(load_.endError));
+        QString reason = QString::fromUtf8(lib_->errorString(load_.endError));
         if (!reason.isEmpty())
             reason[0] = reason[0].toUpper();
         return QStringLiteral("The file %1 cannot be played: %2").arg(quoted, reason);
@@ -272,20 +363,22 @@ QString MpvPlayer::loadFailure(const QString& quoted) const {
     }
 }
 
-void MpvPlayer::abandonLoad() {
-    // stop also drops whatever a playlist would have queued after it. A load stopped before it
-    // started never ends: mpv is then idle at once.
+void MpvPlayer::dropFile() {
+    // stop also drops whatever a playlist would have queued after the file. mpv is idle then,
+    // and lets its video output go. A load stopped before it started never ends: mpv is idle at
+    // once.
     const char* args[] = {mpvname::Stop, nullptr};
-    mpv_command(mpv_.get(), args);
+    lib_->command(mpv_.get(), args);
     waitUntil(
         [this] {
             int idle = 0;
-            return load_.ended || (mpv_get_property(mpv_.get(), mpvname::IdleActive,
-                                                    MPV_FORMAT_FLAG, &idle) >= 0 &&
+            return load_.ended || (lib_->getProperty(mpv_.get(), mpvname::IdleActive,
+                                                     MPV_FORMAT_FLAG, &idle) >= 0 &&
                                    idle);
         },
         kWaitTimeoutMs);
     load_ = Load{};
+    holdsClosedFile_ = false;
 }
 
 void MpvPlayer::close() {
@@ -293,24 +386,14 @@ void MpvPlayer::close() {
         return;
     open_ = false;
     mode_ = PlayerState::NotReady;
-    const char* args[] = {mpvname::Stop, nullptr};
-    // Closing is done when mpv has let go of the file; a refusal is not the user's problem.
-    if (mpv_command(mpv_.get(), args) >= 0)
-        waitUntil([this] { return entryEnded_; }, kWaitTimeoutMs);
-    // The video output, and with it mpv's window inside the display window, goes only as mpv
-    // turns idle, a moment after the end: the display window may be destroyed once this returns.
-    const QDeadlineTimer deadline(kWaitTimeoutMs);
-    while (hasVideoOutput() && !deadline.hasExpired())
-        waitUntil([] { return false; }, 5);
+    heldPosition_.reset();
     entryId_ = -1;
     entryEnded_ = false;
-}
-
-bool MpvPlayer::hasVideoOutput() const {
-    char* name = mpv_get_property_string(mpv_.get(), mpvname::CurrentVideoOutput);
-    const bool has = name != nullptr;
-    mpv_free(name);
-    return has;
+    // The engine keeps the file, paused on its picture, until the next Open replaces it in
+    // place: stopping it would take the video output down, and making that again for the next
+    // file was most of the wait between files (and leaked a pipe where there is no GPU).
+    setPaused(true);
+    holdsClosedFile_ = true;
 }
 
 // --- playing --------------------------------------------------------------------------------
@@ -319,12 +402,12 @@ void MpvPlayer::setPaused(bool paused) {
     if (!paused)
         heldPosition_.reset();
     int flag = paused ? 1 : 0;
-    mpv_set_property(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
+    lib_->setProperty(mpv_.get(), mpvname::Pause, MPV_FORMAT_FLAG, &flag);
 }
 
 bool MpvPlayer::atEnd() const {
     int flag = 0;
-    return mpv_get_property(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
+    return lib_->getProperty(mpv_.get(), mpvname::EofReached, MPV_FORMAT_FLAG, &flag) >= 0 &&
            flag != 0;
 }
 
@@ -373,7 +456,7 @@ void MpvPlayer::resume() {
 
 int MpvPlayer::lengthOrZero() const {
     double seconds = 0;
-    if (mpv_get_property(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (lib_->getProperty(mpv_.get(), mpvname::Duration, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return 0;
     return msFromSeconds(seconds);
 }
@@ -393,7 +476,7 @@ int MpvPlayer::position() const {
     if (atEnd())
         return length;
     double seconds = 0;
-    if (mpv_get_property(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (lib_->getProperty(mpv_.get(), mpvname::TimePos, MPV_FORMAT_DOUBLE, &seconds) < 0)
         return 0;
     return std::min(msFromSeconds(seconds), length);
 }
@@ -404,11 +487,11 @@ void MpvPlayer::seekTo(int ms) {
     const quint64 before = restarts_;
     const QByteArray seconds = QByteArray::number(double(ms) / 1000.0, 'f', 3);
     const char* args[] = {mpvname::Seek, seconds.constData(), mpvname::SeekAbsoluteExact, nullptr};
-    if (const int rc = mpv_command(mpv_.get(), args); rc < 0)
+    if (const int rc = lib_->command(mpv_.get(), args); rc < 0)
         throw MediaError(
             QStringLiteral("Cannot move to %1 ms in %2: %3")
                 .arg(ms)
-                .arg(quotedName(openedName_), QString::fromUtf8(mpv_error_string(rc))));
+                .arg(quotedName(openedName_), QString::fromUtf8(lib_->errorString(rc))));
     if (!waitUntil([&] { return restarts_ != before || entryEnded_; }, kWaitTimeoutMs))
         throw MediaError(QStringLiteral("Moving to %1 ms in %2 took too long")
                              .arg(ms)
@@ -439,21 +522,25 @@ PlayerState MpvPlayer::state() const {
 bool MpvPlayer::hasVideo() const {
     if (!open_)
         return false;
-    char* track = mpv_get_property_string(mpv_.get(), mpvname::VideoTrack);
-    const bool has = track != nullptr && qstrcmp(track, mpvname::No) != 0;
-    mpv_free(track);
-    return has;
-}
-
-double MpvPlayer::volume() const {
-    double percent = 100;
-    mpv_get_property(mpv_.get(), mpvname::Volume, MPV_FORMAT_DOUBLE, &percent);
-    return std::clamp(percent / 100.0, 0.0, 1.0);
+    const QString track = stringProperty(mpvname::VideoTrack);
+    return !track.isEmpty() && track != QLatin1String(mpvname::No);
 }
 
 void MpvPlayer::setVolume(double volume) {
     if (std::isnan(volume))
         return;
-    double percent = std::clamp(volume, 0.0, 1.0) * 100.0;
-    mpv_set_property(mpv_.get(), mpvname::Volume, MPV_FORMAT_DOUBLE, &percent);
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    applyVolume();
+}
+
+void MpvPlayer::applyVolume() {
+    // Before the engine runs the level waits for it.
+    if (!mpv_)
+        return;
+    double percent = volume_ * 100.0;
+    lib_->setProperty(mpv_.get(), mpvname::Volume, MPV_FORMAT_DOUBLE, &percent);
+}
+
+double MpvPlayer::volume() const {
+    return volume_;
 }

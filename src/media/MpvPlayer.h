@@ -1,8 +1,10 @@
 #pragma once
 
+#include "media/GpuOutputProbe.h"
 #include "media/MediaPlayer.h"
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <QByteArray>
@@ -11,6 +13,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct MpvLibrary;
 
 // Outputs for the engine; empty leaves the choice to mpv, among the video outputs that can draw
 // into the display window. Headless tests use "null" for both.
@@ -25,20 +28,28 @@ struct MpvPlayerOptions {
 //
 // Ownership
 // ---------
-// The object owns one mpv handle for its whole life, created with it and destroyed with it
-// (mpv_terminate_destroy, which also closes a file still open). Nothing of mpv escapes.
-// The window given to setDisplay stays the caller's; it must outlive the open file (Close or
-// destroy the player first), since mpv draws into it from its own thread. setDisplay(0) lets go
-// of it at once, the file staying open, so the window may then be destroyed.
+// The object owns one mpv handle for its whole life, destroyed with it (mpv_terminate_destroy,
+// which also closes a file still open). Nothing of mpv escapes. The engine starts on a thread of
+// its own once the event loop runs (loading libmpv and starting mpv take 70-130 ms, which the
+// window's start-up would otherwise wait for); the first Open starts it if need be and waits for
+// it, and raises the engine's failure, as does every later one.
+//
+// The window given to setDisplay stays the caller's. mpv draws into it from its own threads, in
+// a video output made when the first file is shown and kept across files: Close leaves the file
+// in the engine, paused, so that the next Open replaces it in place. The output goes when the
+// window is taken away (setDisplay(0), at once, so that the window may then be destroyed), when
+// an Open fails or a file has no picture (the panel shows itself again), and with the object.
+// It is the output mpv's own probing would choose on that display (GpuOutputProbe.h), found out
+// once: on the engine's thread when a window was given by then, else by the first Open with one.
 //
 // Threads
 // -------
 // Every member must be called on the thread that created the object, which must run a Qt event
 // loop (the GUI thread). mpv's wakeup callback runs on mpv's threads; it only queues a call to
 // this object's thread, which then takes every pending event off mpv's queue. The operations
-// that wait (Open, Close, Stop, Pause, the position write) wait on the calling thread for mpv's
-// answer, bounded in time, handling the events that arrive meanwhile; mpv decodes and draws on
-// threads of its own, so the wait never stalls the picture. Play and Resume return at once.
+// that wait (Open, Stop, Pause, the position write) wait on the calling thread for mpv's answer,
+// bounded in time, handling the events that arrive meanwhile; mpv decodes and draws on threads
+// of its own, so the wait never stalls the picture. Play and Resume return at once.
 //
 // Modes
 // -----
@@ -69,9 +80,21 @@ public:
     double volume() const override;
     void setVolume(double volume) override;
 
+    // The video output mpv draws with now ("x11", "gpu", ...), empty when there is none.
+    QString videoOutput() const;
+    // What mpv decodes the video of the open file with ("no" for software), empty when there is
+    // nothing to decode.
+    QString hardwareDecoder() const;
+
 private:
     struct MpvDeleter {
         void operator()(mpv_handle* handle) const;
+    };
+    using Handle = std::unique_ptr<mpv_handle, MpvDeleter>;
+    // The engine as its thread hands it over.
+    struct Engine {
+        Handle handle;
+        GpuOutput gpu = GpuOutput::Untried;
     };
     // What the engine has told about the file being loaded.
     struct Load {
@@ -85,6 +108,10 @@ private:
         QStringList log;
     };
 
+    static Engine startEngine(const MpvPlayerOptions& options, bool chooseOutputs);
+    void startEngineThread();
+    // The running engine, waited for when it is still starting.
+    mpv_handle* engine();
     static void onWakeup(void* self);
     void drainEvents();
     void handleEvent(const mpv_event& event);
@@ -93,22 +120,34 @@ private:
 
     void requireOpen() const;
     void applyOutputs();
-    void abandonLoad();
-    bool hasVideoOutput() const;
+    void setVideoOutput(const QByteArray& outputs);
+    // The outputs to use when the choice is mpv's, tried out first if need be.
+    QByteArray automaticOutputs();
+    void dropFile();
     QString loadFailure(const QString& quoted) const;
     void seekTo(int ms);
     bool atEnd() const;
     void setPaused(bool paused);
     int lengthOrZero() const;
+    QString stringProperty(const char* name) const;
+    void applyVolume();
 
-    std::unique_ptr<mpv_handle, MpvDeleter> mpv_;
     MpvPlayerOptions options_;
+    std::future<Engine> starting_;
+    Handle mpv_;
+    const MpvLibrary* lib_ = nullptr;
+    QString engineFailure_;
     quintptr display_ = 0;
     QByteArray appliedVideoOutput_;
     qint64 appliedWindow_ = -1;
+    GpuOutput gpu_ = GpuOutput::Untried;
+    // Kept here, so that it holds before the engine runs and across files.
+    double volume_ = 1.0;
 
     Load load_;
     bool open_ = false;
+    // The engine still holds the file last closed, for the next Open to replace.
+    bool holdsClosedFile_ = false;
     qint64 entryId_ = -1;
     bool entryEnded_ = false;
     QString openedName_;

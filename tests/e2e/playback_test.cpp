@@ -512,6 +512,9 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     };
 
     clock.start();
+    // The empty video area, seen before the click: the first picture may be there before the
+    // click's own command has returned.
+    watch([] { return true; }, 0);
     click(kPlayStop);
     ASSERT_TRUE(watch([&] { return seen.size() >= 4; }, 20000)) << record();
     const std::vector<Picture> firstPass = {Picture::Face, Picture::Red, Picture::Lime,

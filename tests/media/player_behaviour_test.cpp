@@ -82,6 +82,31 @@ TEST_P(PlayerBehaviour, AfterCloseNothingIsOpen) {
     expectNothingOpen(player());
 }
 
+// As the list moves on: the file that ended is closed, and the next one opens at its start and
+// plays; also while one plays on.
+TEST_P(PlayerBehaviour, AfterCloseTheNextOpenStartsAfresh) {
+    for (bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "ended" : "playing");
+        openGoodFile();
+        player().setPosition(player().length() - 300);
+        player().play();
+        if (ended)
+            rig_->runToEnd();
+        player().close();
+        EXPECT_EQ(player().state(), PlayerState::NotReady);
+        rig_->pass(300);
+        EXPECT_EQ(player().position(), 0);
+        openGoodFile();
+        EXPECT_EQ(player().state(), PlayerState::Stopped);
+        EXPECT_EQ(player().position(), 0);
+        player().play();
+        rig_->pass(300);
+        EXPECT_EQ(player().state(), PlayerState::Playing);
+        EXPECT_GT(player().position(), 0);
+        EXPECT_LT(player().position(), player().length() / 2);
+    }
+}
+
 TEST_P(PlayerBehaviour, FailedOpenClosesTheFileThatWasOpen) {
     openGoodFile();
     player().setFileName(rig_->missingFile());

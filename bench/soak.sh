@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The soak: the program under Xvfb playing three short clips round and round with both playback
+# options on, for CHANGES changes of file (default 1000, about 20 minutes); its open descriptors,
+# threads and resident memory at the start, every 100 changes and at the end. They must stay
+# flat, and the program must still close normally.
+# Usage: bench/soak.sh [CHANGES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+changes=${1:-1000}
+bash scripts/deps.sh bench
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+    -DTARNWICK_BENCH=ON >/dev/null
+cmake --build build/bench -j2 --target tarnwick soak_bench >/dev/null
+source bench/xvfb.sh
+work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+clips=()
+for colour in red lime blue; do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+        -i "color=c=$colour:size=160x120:rate=25:duration=0.6" -c:v mpeg1video "$work/$colour.mpg"
+    clips+=("$work/$colour.mpg")
+done
+start_xvfb
+build/bench/bench/soak_bench "$changes" "$PWD/build/bench/src/app/tarnwick" "${clips[@]}"
