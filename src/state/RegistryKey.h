@@ -117,8 +117,11 @@ public:
 
     qsizetype size() const { return qsizetype(items_.size()); }
     const std::vector<Item>& items() const { return items_; }
+    // Makes room for size items; growing a little at a time still doubles.
     void reserve(qsizetype size) {
-        items_.reserve(size_t(size));
+        if (size_t(size) <= items_.capacity())
+            return;
+        items_.reserve(std::max(size_t(size), 2 * items_.capacity()));
         index_.reserve(size);
     }
 

@@ -220,13 +220,13 @@ QByteArray widened(const QByteArray& bytes) {
 // costs no allocation.
 struct ValueLine {
     QuotedText name; // the default value's @ reads as the empty name
-    enum { Remove, Text, Bytes } kind = Remove;
+    enum { Remove, Text, Data } kind = Remove;
     QuotedText text;
     quint32 type = RegistryType::None;
-    QByteArray bytes;
+    QByteArray data;
 
     RegistryValue value() const {
-        return kind == Text ? RegistryValue::fromText(text.text()) : RegistryValue(type, bytes);
+        return kind == Text ? RegistryValue::fromText(text.text()) : RegistryValue(type, data);
     }
 };
 
@@ -333,13 +333,13 @@ private:
             const auto number = parseHex32(trimBlanks(comment < 0 ? s : s.first(comment)));
             if (!number)
                 return std::nullopt;
-            out.kind = ValueLine::Bytes;
+            out.kind = ValueLine::Data;
             out.type = RegistryType::DWord;
-            out.bytes.resize(4);
-            qToLittleEndian<quint32>(*number, out.bytes.data());
+            out.data.resize(4);
+            qToLittleEndian<quint32>(*number, out.data.data());
             return out;
         }
-        out.kind = ValueLine::Bytes;
+        out.kind = ValueLine::Data;
         out.type = RegistryType::Binary;
         if (startsWithNoCase(s, "hex(")) {
             const qsizetype close = s.indexOf("):");
@@ -360,7 +360,7 @@ private:
         const bool text = out.type == RegistryType::String ||
                           out.type == RegistryType::ExpandString ||
                           out.type == RegistryType::MultiString;
-        out.bytes = !unicode_ && text ? widened(*bytes) : *bytes;
+        out.data = !unicode_ && text ? widened(*bytes) : *bytes;
         return out;
     }
 

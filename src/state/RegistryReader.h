@@ -21,9 +21,14 @@ struct RegistryParse {
     bool isExport() const { return error.isEmpty(); }
 };
 
-// Reads "Windows Registry Editor Version 5.00" or "REGEDIT4" exports as Windows imports them: in
-// UTF-8, or UTF-16 after a byte-order mark; lines ending in LF, CR LF or a lone CR; hex values
-// going on over lines that end in ",\"; "[-key]" and "name"=- deletions applied as they come.
+// Reads "Windows Registry Editor Version 5.00" or "REGEDIT4" exports as Windows imports them:
+// - in UTF-8, or UTF-16 after a byte-order mark; REGEDIT4 also in its 8-bit code page, taken as
+//   Latin-1, and its hex(1), hex(2) and hex(7) bytes are 8-bit text, widened to UTF-16;
+// - lines end in LF, CR LF or a lone CR; empty lines, blanks and comments (; or #) say nothing;
+// - a hex line ending in a comma and a backslash goes on on the next line that says something;
+//   one ending in a backslash anywhere else is a bad value, and the next line is read as it is;
+//   a key line is never more hex data: the value before it is cut short, so bad;
+// - "[-key]" and "name"=- deletions are applied as they come.
 // Empty input is an empty export.
 namespace RegistryReader {
 // The keys at or below a path in dropped (hive first), whose contents the caller is about to

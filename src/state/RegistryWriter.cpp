@@ -11,19 +11,20 @@ constexpr qsizetype hexLineLimit = 77;
 // Whether the quoted form holds text exactly: no control character and no broken surrogate
 // pair. Tells in escapes whether the text holds a \ or ", which go escaped.
 bool fitsQuotes(QStringView text, bool& escapes) {
-    // No early exit, so the loop runs on vectors; text with a surrogate is looked at again.
-    bool control = false;
-    bool surrogate = false;
-    bool escaped = false;
+    // No early exit and no branch, so the loop runs on vectors; text with a surrogate is looked
+    // at again.
+    unsigned control = 0;
+    unsigned surrogate = 0;
+    unsigned escaped = 0;
     const char16_t* units = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = units[i];
-        control |= c < 0x20 || c == 0x7F;
-        surrogate |= (c & 0xF800) == 0xD800;
-        escaped |= c == u'\\' || c == u'"';
+        control |= unsigned(c < 0x20) | unsigned(c == 0x7F);
+        surrogate |= unsigned((c & 0xF800) == 0xD800);
+        escaped |= unsigned(c == u'\\') | unsigned(c == u'"');
     }
-    escapes = escaped;
-    return !control && !(surrogate && hasBrokenSurrogate(text));
+    escapes = escaped != 0;
+    return control == 0 && !(surrogate != 0 && hasBrokenSurrogate(text));
 }
 
 // Text between quotes with \ and " escaped; a name also has the line breaks and NULs a line

@@ -194,9 +194,9 @@ void SettingsStore::apply(RegistryKey& root, Changes::const_iterator first,
     for (auto change = first; change != last; ++change) {
         if (change->erase) {
             QStringList parent = change->section;
-            const QString last = parent.takeLast();
+            const QString name = parent.takeLast();
             if (RegistryKey* found = key.find(parent))
-                found->removeSubkey(last);
+                found->removeSubkey(name);
             section = nullptr;
             continue;
         }
