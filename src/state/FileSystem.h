@@ -4,8 +4,8 @@
 #include <sys/types.h>
 
 // The system calls the settings file goes through, so tests can make any of them fail. Each
-// returns what the system call returns and leaves the reason in errno. Holds no state: one
-// object may serve any number of threads.
+// returns what the system call returns and leaves the reason in errno. This one holds no state,
+// so one object may serve any number of threads.
 class FileSystem {
 public:
     virtual ~FileSystem();

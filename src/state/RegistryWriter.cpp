@@ -1,6 +1,5 @@
 #include "state/RegistryWriter.h"
 
-#include <QStringEncoder>
 #include <QtEndian>
 
 namespace {
@@ -92,50 +91,14 @@ void appendValue(QString& out, const QString& name, const RegistryValue& value) 
     out += u'\n';
 }
 
-// The text being written, handed on in pieces of whole lines: a surrogate pair never straddles
-// two pieces.
-class Output {
-public:
-    explicit Output(const std::function<void(QByteArrayView)>& out) : out_(out) {
-        text.reserve(2 * pieceSize);
-    }
-    ~Output() { flush(); }
-
-    void endLine() {
-        if (text.size() >= pieceSize)
-            flush();
-    }
-
-    QString text;
-
-private:
-    // A 100,000-item list is 15 MB as text: held whole, growing it cost more page faults than
-    // anything else in a save.
-    static constexpr qsizetype pieceSize = 16384;
-
-    void flush() {
-        utf8_.resize(3 * text.size());
-        const char* end = encoder_.appendToBuffer(utf8_.data(), text);
-        out_(QByteArrayView(utf8_.constData(), end - utf8_.constData()));
-        text.resize(0);
-    }
-
-    const std::function<void(QByteArrayView)>& out_;
-    QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    QByteArray utf8_;
-};
-
-void appendKey(Output& out, const QString& path, const RegistryKey& key) {
+void appendKey(QString& out, const QString& path, const RegistryKey& key) {
     if (key.valueCount() > 0 || key.subkeyCount() == 0) {
-        out.text += u'[';
-        out.text += path;
-        out.text += u"]\n";
-        out.endLine();
-        for (const auto& [name, value] : key.values()) {
-            appendValue(out.text, name, value);
-            out.endLine();
-        }
-        out.text += u'\n';
+        out += u'[';
+        out += path;
+        out += u"]\n";
+        for (const auto& [name, value] : key.values())
+            appendValue(out, name, value);
+        out += u'\n';
     }
     for (const auto& [name, subkey] : key.subkeys())
         appendKey(out, path + u'\\' + name, *subkey);
@@ -143,16 +106,9 @@ void appendKey(Output& out, const QString& path, const RegistryKey& key) {
 
 } // namespace
 
-void RegistryWriter::write(const RegistryKey& root,
-                           const std::function<void(QByteArrayView utf8)>& out) {
-    Output output(out);
-    output.text += u"Windows Registry Editor Version 5.00\n\n";
-    for (const auto& [hive, key] : root.subkeys())
-        appendKey(output, hive, *key);
-}
-
 QByteArray RegistryWriter::write(const RegistryKey& root) {
-    QByteArray bytes;
-    write(root, [&](QByteArrayView utf8) { bytes.append(utf8); });
-    return bytes;
+    QString out = QStringLiteral("Windows Registry Editor Version 5.00\n\n");
+    for (const auto& [hive, key] : root.subkeys())
+        appendKey(out, hive, *key);
+    return out.toUtf8();
 }

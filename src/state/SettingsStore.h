@@ -15,13 +15,16 @@
 // discards them.
 //
 // Ownership: the object owns its copy of the file's tree and its pending changes; nothing it
-// returns refers into it. The FileSystem is shared with the caller.
+// returns refers into it. Texts go in and come out as QStrings, shared by reference count (safe
+// across threads, as Qt's implicit sharing is). The FileSystem is shared with the caller; the
+// default one holds no state, so any number of stores may share it.
 //
 // Threads: an object is used by one thread at a time (it may be made on one thread and used on
 // another). Objects hold no state in common, so any number of them may be used at once on
 // different threads, for the same file too: each commit (and each look at a damaged file) holds
-// an exclusive flock on "<file>.lock" through a descriptor of its own, which makes transactions
-// take turns within a process as between processes.
+// an exclusive flock on "<file>.lock" through an open file description of its own, which makes
+// transactions take turns within a process as between processes. A commit blocks until it has
+// the lock.
 class SettingsStore {
 public:
     // ${XDG_CONFIG_HOME:-$HOME/.config}/tarnwick/registry.reg
