@@ -12,7 +12,8 @@
 // One open settings key below HKEY_CURRENT_USER in the settings file, for one restore or save:
 // reads see the file as it was when first read, with the changes made since; writes and erases
 // collect until commit() saves them in one transaction. Dropping the object without commit()
-// discards them.
+// discards them. The file is read only when something is read: a save that reads nothing reads
+// the file once, at commit.
 //
 // Ownership: the object owns its copy of the file's tree and its pending changes; nothing it
 // returns refers into it. Texts go in and come out as QStrings, shared by reference count (safe
