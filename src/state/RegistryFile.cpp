@@ -132,7 +132,7 @@ RegistryFileContents RegistryFile::update(const std::function<void(RegistryKey& 
     RegistryFileContents contents = parseLocked(readFile(), replaced);
     change(contents.root);
     try {
-        writeFile(RegistryWriter::write(contents.root));
+        writeFile(contents.root);
     } catch (const SettingsError& error) {
         if (contents.movedAsideTo.isEmpty())
             throw;
@@ -169,7 +169,7 @@ void RegistryFile::createFolder() const {
     }
 }
 
-void RegistryFile::writeFile(const QByteArray& bytes) const {
+void RegistryFile::writeFile(const RegistryKey& root) const {
     FileSystem& fs = *fileSystem_;
     const QByteArray target = native(path_);
     const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
@@ -184,18 +184,19 @@ void RegistryFile::writeFile(const QByteArray& bytes) const {
             fail(QStringLiteral("Cannot save the settings file"), path_, errno);
         if (fs.changeMode(fd.get(), 0600) != 0)
             error = errno;
-        for (qsizetype done = 0; error == 0 && done < bytes.size();) {
-            const ssize_t n = retryOnSignal([&] {
-                return fs.writeFile(fd.get(), bytes.constData() + done,
-                                    size_t(bytes.size() - done));
-            });
-            if (n < 0)
-                error = errno;
-            else if (n == 0)
-                error = ENOSPC;
-            else
-                done += n;
-        }
+        RegistryWriter::write(root, [&](QByteArrayView bytes) {
+            for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+                const ssize_t n = retryOnSignal([&] {
+                    return fs.writeFile(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
+                });
+                if (n < 0)
+                    error = errno;
+                else if (n == 0)
+                    error = ENOSPC;
+                else
+                    done += n;
+            }
+        });
         if (error == 0 && fs.syncFile(fd.get()) != 0)
             error = errno;
         if (fd.close() != 0 && error == 0)

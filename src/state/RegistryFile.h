@@ -48,7 +48,7 @@ private:
     RegistryFileContents parseLocked(const std::optional<QByteArray>& bytes,
                                      const QList<QStringList>& replaced = {}) const;
     void createFolder() const;
-    void writeFile(const QByteArray& bytes) const;
+    void writeFile(const RegistryKey& root) const;
     QString moveAside() const;
 
     QString path_;

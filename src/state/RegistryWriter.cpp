@@ -1,5 +1,6 @@
 #include "state/RegistryWriter.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 
 namespace {
@@ -91,14 +92,51 @@ void appendValue(QString& out, const QString& name, const RegistryValue& value) 
     out += u'\n';
 }
 
-void appendKey(QString& out, const QString& path, const RegistryKey& key) {
+// The text being written, handed on in pieces of whole lines: a surrogate pair never straddles
+// two pieces.
+class Output {
+public:
+    explicit Output(const std::function<void(QByteArrayView)>& out) : out_(out) {
+        text.reserve(2 * pieceSize);
+    }
+    ~Output() { flush(); }
+
+    void endLine() {
+        if (text.size() >= pieceSize)
+            flush();
+    }
+
+    QString text;
+
+private:
+    // A 100,000-item list is 15 MB as text and 7.5 MB in UTF-8: held whole, the fresh memory
+    // took a save 12,700 page faults where pieces take 6,200, and 128 ms where pieces take 115
+    // (the median of a save's, each way, in one run).
+    static constexpr qsizetype pieceSize = 16384;
+
+    void flush() {
+        utf8_.resize(3 * text.size());
+        const char* end = encoder_.appendToBuffer(utf8_.data(), text);
+        out_(QByteArrayView(utf8_.constData(), end - utf8_.constData()));
+        text.resize(0);
+    }
+
+    const std::function<void(QByteArrayView)>& out_;
+    QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray utf8_;
+};
+
+void appendKey(Output& out, const QString& path, const RegistryKey& key) {
     if (key.valueCount() > 0 || key.subkeyCount() == 0) {
-        out += u'[';
-        out += path;
-        out += u"]\n";
-        for (const auto& [name, value] : key.values())
-            appendValue(out, name, value);
-        out += u'\n';
+        out.text += u'[';
+        out.text += path;
+        out.text += u"]\n";
+        out.endLine();
+        for (const auto& [name, value] : key.values()) {
+            appendValue(out.text, name, value);
+            out.endLine();
+        }
+        out.text += u'\n';
     }
     for (const auto& [name, subkey] : key.subkeys())
         appendKey(out, path + u'\\' + name, *subkey);
@@ -106,9 +144,16 @@ void appendKey(QString& out, const QString& path, const RegistryKey& key) {
 
 } // namespace
 
-QByteArray RegistryWriter::write(const RegistryKey& root) {
-    QString out = QStringLiteral("Windows Registry Editor Version 5.00\n\n");
+void RegistryWriter::write(const RegistryKey& root,
+                           const std::function<void(QByteArrayView utf8)>& out) {
+    Output output(out);
+    output.text += u"Windows Registry Editor Version 5.00\n\n";
     for (const auto& [hive, key] : root.subkeys())
-        appendKey(out, hive, *key);
-    return out.toUtf8();
+        appendKey(output, hive, *key);
+}
+
+QByteArray RegistryWriter::write(const RegistryKey& root) {
+    QByteArray bytes;
+    write(root, [&](QByteArrayView utf8) { bytes.append(utf8); });
+    return bytes;
 }
