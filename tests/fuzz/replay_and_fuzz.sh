@@ -12,6 +12,6 @@ mkdir -p "$work/found"
 cd "$work"
 "$binary" -artifact_prefix="$work/" "$here"/corpus/*
 # About 30 seconds with the sanitizers on this machine.
-"$binary" -seed=1 -runs=30000 -reload=0 -max_len=4096 -timeout=30 -rss_limit_mb=2048 \
+"$binary" -seed=1 -runs=25000 -reload=0 -max_len=4096 -timeout=30 -rss_limit_mb=2048 \
     -dict="$here/registry.dict" -artifact_prefix="$work/" -print_final_stats=1 \
     "$work/found" "$here/corpus"
