@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The saved state with a long list: save and restore of 100,000 items through the form storage,
+# The saved state with a long list: save and restore of 100,000 items through the state storage,
 # and start-up (exec to the window mapped) with that list stored beside start-up with none.
 # Usage: bench/saved_state.sh [RUNS]
 set -euo pipefail

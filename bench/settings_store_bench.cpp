@@ -51,7 +51,6 @@ void save(const QString& path, const QStringList& items, const QStringList& name
     for (const auto& value : formValues)
         store.writeString(form, value[0], value[1]);
     store.eraseSection(list);
-    store.reserve(items.size() + 1);
     store.writeString(list, QStringLiteral("Count"), QString::number(items.size()));
     for (int i = 0; i < items.size(); ++i)
         store.writeString(list, names[i], items[i]);
@@ -70,12 +69,11 @@ std::pair<qsizetype, qsizetype> load(const QString& path) {
           "FileIndex_Value", "MPlayer_FileName", "AutoNext_Checked", "Loop_Checked"})
         benchmark::DoNotOptimize(store.readString(form, QString::fromLatin1(name)));
     const int count = store.readString(list, QStringLiteral("Count")).value_or("0").toInt();
-    const TextSource items = store.readNumbered(list, u"Item", count);
-    QString scratch;
+    const QStringList items = store.readNumbered(list, u"Item", count);
     qsizetype length = 0;
-    for (qsizetype i = 0; i < items.count; ++i)
-        length += items.text(i, scratch).size();
-    return {items.count, length};
+    for (const QString& item : items)
+        length += item.size();
+    return {items.size(), length};
 }
 
 // A settings file that already holds the list, as from every run after the first.
@@ -119,7 +117,7 @@ void BM_WriteExport(benchmark::State& state) {
     file.open(QIODevice::ReadOnly);
     const RegistryParse parse = RegistryReader::read(file.readAll());
     for (auto _ : state)
-        benchmark::DoNotOptimize(RegistryWriter::write(*parse.root));
+        benchmark::DoNotOptimize(RegistryWriter::write(parse.root));
 }
 
 } // namespace

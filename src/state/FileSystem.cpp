@@ -43,8 +43,3 @@ int FileSystem::renameFile(const char* from, const char* to) {
 int FileSystem::removeFile(const char* path) {
     return ::unlink(path);
 }
-timespec FileSystem::currentTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <ctime>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 // The system calls the settings file goes through, so tests can make any of them fail. Each
-// returns what the system call returns and leaves the reason in errno.
+// returns what the system call returns and leaves the reason in errno. This one holds no state,
+// so one object may serve any number of threads.
 class FileSystem {
 public:
     virtual ~FileSystem();
@@ -22,8 +22,6 @@ public:
     virtual int makeDirectory(const char* path, mode_t mode);
     virtual int renameFile(const char* from, const char* to);
     virtual int removeFile(const char* path);
-    // The wall clock file times are compared with.
-    virtual timespec currentTime();
 };
 
 // Closes a descriptor it owns when it goes.

@@ -1,24 +1,23 @@
 #include "state/RegistryFile.h"
 
 #include "common/Exception.h"
-#include "state/HugePages.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sys/file.h>
 
 namespace {
 
 QString reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    // strerror may share its buffer between threads; the GNU strerror_r does not.
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {
@@ -37,7 +36,9 @@ template <class Call> auto retryOnSignal(Call call) {
     return result;
 }
 
-// Holds the lock file's exclusive lock for one transaction.
+// Holds the lock file's exclusive lock for one transaction. The lock belongs to the open file
+// description, which is this object's own, so it also keeps out another transaction of this
+// process.
 class TransactionLock {
 public:
     TransactionLock(FileSystem& fileSystem, const QString& path)
@@ -55,67 +56,41 @@ private:
     FileDescriptor fd_; // closing it releases the lock
 };
 
+QString damageMessage(const QString& path, const QString& damage, const QString& movedTo) {
+    return QStringLiteral("The settings file \"%1\" could not be used (%2). It was moved to "
+                          "\"%3\", and the settings start from their defaults")
+        .arg(path, damage, movedTo);
+}
+
 } // namespace
 
 RegistryFile::RegistryFile(QString path, std::shared_ptr<FileSystem> fileSystem)
     : path_(std::move(path)), folder_(QFileInfo(path_).absolutePath()),
       fileSystem_(std::move(fileSystem)) {}
 
-bool RegistryFileVersion::sameFileAs(const RegistryFileVersion& other) const {
-    if (!exists || !other.exists)
-        return exists == other.exists;
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-}
-
-namespace {
-// Times closer to now than this may still be shared with a change to come.
-constexpr time_t settleSeconds = 2;
-
-void describe(RegistryFileVersion& version, const struct stat& info, const timespec& now) {
-    version.device = info.st_dev;
-    version.inode = info.st_ino;
-    version.size = info.st_size;
-    version.modified = info.st_mtim;
-    version.changed = info.st_ctim;
-    const bool fine = info.st_mtim.tv_nsec != 0 || info.st_ctim.tv_nsec != 0;
-    const time_t newest = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
-    version.timesTell = fine && newest + settleSeconds < now.tv_sec;
-}
-} // namespace
-
-RegistryFileVersion RegistryFile::readFile(const RegistryFileVersion* known) const {
+std::optional<QByteArray> RegistryFile::readFile() const {
     FileSystem& fs = *fileSystem_;
-    RegistryFileVersion version;
-    // Opening, not just a stat, so a network file system checks for news.
-    FileDescriptor fd(fs, retryOnSignal([&] {
-                          return fs.openFile(native(path_).constData(),
-                                             O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-                      }));
+    const FileDescriptor fd(fs, retryOnSignal([&] {
+                                return fs.openFile(native(path_).constData(),
+                                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+                            }));
     if (!fd.isValid()) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return version;
+            return std::nullopt;
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
     }
-    version.exists = true;
     struct stat info {};
     if (fs.statFile(fd.get(), &info) != 0)
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
-    describe(version, info, fs.currentTime());
-    if (known && known->timesTell && version.sameFileAs(*known)) {
-        version.bytes = known->bytes;
-        return version;
-    }
+    // One byte more than the size, so the end is seen without growing; a file that grows
+    // meanwhile is read on all the same.
+    QByteArray bytes(std::max<qsizetype>(4096, qsizetype(info.st_size) + 1), Qt::Uninitialized);
     qsizetype used = 0;
-    version.bytes.resize(std::max<qsizetype>(4096, qsizetype(info.st_size) + 1));
-    adviseHugePages(version.bytes.data(), size_t(version.bytes.size()));
     for (;;) {
-        if (used == version.bytes.size())
-            version.bytes.resize(2 * used);
+        if (used == bytes.size())
+            bytes.resize(2 * used);
         const ssize_t got = retryOnSignal([&] {
-            return fs.readFile(fd.get(), version.bytes.data() + used,
-                               size_t(version.bytes.size() - used));
+            return fs.readFile(fd.get(), bytes.data() + used, size_t(bytes.size() - used));
         });
         if (got < 0)
             fail(QStringLiteral("Cannot read the settings file"), path_, errno);
@@ -123,86 +98,47 @@ RegistryFileVersion RegistryFile::readFile(const RegistryFileVersion* known) con
             break;
         used += got;
     }
-    version.bytes.truncate(used);
-    return version;
+    bytes.truncate(used);
+    return bytes;
 }
 
-RegistryFileVersion RegistryFile::versionAfterWrite(const QByteArray& bytes) const {
-    RegistryFileVersion version;
-    struct stat info {};
-    if (fileSystem_->statPath(native(path_).constData(), &info) != 0)
-        return version; // unknown: the next save reads the file again
-    version.exists = true;
-    version.bytes = bytes;
-    describe(version, info, fileSystem_->currentTime());
-    return version;
-}
-
-RegistrySnapshot RegistryFile::load() {
-    RegistryFileVersion version = readFile();
-    RegistrySnapshot snapshot;
-    if (!version.exists)
-        return snapshot;
-    RegistryParse parse = RegistryReader::read(version.bytes);
-    if (parse.isExport()) {
-        snapshot.root = std::move(parse.root);
-        snapshot.version = std::move(version);
-        return snapshot;
-    }
+RegistryFileContents RegistryFile::load() {
+    const std::optional<QByteArray> bytes = readFile();
+    if (!bytes)
+        return {};
+    RegistryParse parse = RegistryReader::read(*bytes);
+    if (parse.isExport())
+        return {std::move(parse.root), {}, {}};
     // Another copy may be replacing the file this moment: look again under the lock.
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
     return parseLocked(readFile());
 }
 
-RegistrySnapshot RegistryFile::parseLocked(RegistryFileVersion version,
-                                           const std::vector<QStringList>& unread) {
-    RegistrySnapshot snapshot;
-    if (!version.exists)
-        return snapshot;
-    RegistryParse parse = RegistryReader::read(version.bytes, unread);
-    if (parse.isExport()) {
-        snapshot.root = std::move(parse.root);
-        snapshot.version = std::move(version);
-    } else {
-        snapshot.damage = parse.error;
-        snapshot.movedAsideTo = moveAside();
-    }
-    return snapshot;
+RegistryFileContents RegistryFile::parseLocked(const std::optional<QByteArray>& bytes,
+                                               const QList<QStringList>& replaced) const {
+    if (!bytes)
+        return {};
+    RegistryParse parse = RegistryReader::read(*bytes, replaced);
+    if (parse.isExport())
+        return {std::move(parse.root), {}, {}};
+    const QString aside = moveAside();
+    return {RegistryKey(), aside, damageMessage(path_, parse.error, aside)};
 }
 
-RegistrySnapshot RegistryFile::update(const std::function<void(RegistryKey& root)>& change,
-                                      std::optional<RegistryDraft> draft,
-                                      const std::vector<QStringList>& replaced) {
+RegistryFileContents RegistryFile::update(const std::function<void(RegistryKey& root)>& change,
+                                          const QList<QStringList>& replaced) {
     createFolder();
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
-    RegistryFileVersion fresh = readFile(draft ? &draft->basis : nullptr);
-    if (draft && fresh.exists == draft->basis.exists &&
-        (!fresh.exists || fresh.bytes.constData() == draft->basis.bytes.constData() ||
-         fresh.bytes == draft->basis.bytes)) {
-        const QByteArray bytes = RegistryWriter::write(draft->tree);
-        writeFile(bytes);
-        return RegistrySnapshot{nullptr, versionAfterWrite(bytes), {}, {}};
-    }
-    RegistrySnapshot snapshot = parseLocked(std::move(fresh), replaced);
-    change(*snapshot.root);
-    const QByteArray bytes = RegistryWriter::write(*snapshot.root);
+    RegistryFileContents contents = parseLocked(readFile(), replaced);
+    change(contents.root);
     try {
-        writeFile(bytes);
+        writeFile(contents.root);
     } catch (const SettingsError& error) {
-        if (snapshot.movedAsideTo.isEmpty())
+        if (contents.movedAsideTo.isEmpty())
             throw;
-        throw SettingsError(error.message() + QStringLiteral(". ") +
-                                 damageMessage(path_, snapshot.damage, snapshot.movedAsideTo));
+        throw SettingsError(error.message() + QStringLiteral(". ") + contents.problem);
     }
-    snapshot.version = versionAfterWrite(bytes);
-    return snapshot;
-}
-
-QString RegistryFile::damageMessage(const QString& path, const QString& damage,
-                                    const QString& movedTo) {
-    return QStringLiteral("The settings file \"%1\" could not be used (%2). It was moved to "
-                          "\"%3\", and the settings start from their defaults")
-        .arg(path, damage, movedTo);
+    return contents;
 }
 
 // Creates the missing folders down to the file's, each 0700 whatever the umask.
@@ -226,13 +162,14 @@ void RegistryFile::createFolder() const {
         const QByteArray name = native(path);
         if (fs.makeDirectory(name.constData(), 0700) != 0 && errno != EEXIST)
             fail(QStringLiteral("Cannot create the folder"), path, errno);
-        FileDescriptor fd(fs, fs.openFile(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+        const FileDescriptor fd(
+            fs, fs.openFile(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
         if (!fd.isValid() || fs.changeMode(fd.get(), 0700) != 0)
             fail(QStringLiteral("Cannot create the folder"), path, errno);
     }
 }
 
-void RegistryFile::writeFile(const QByteArray& bytes) const {
+void RegistryFile::writeFile(const RegistryKey& root) const {
     FileSystem& fs = *fileSystem_;
     const QByteArray target = native(path_);
     const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
@@ -247,18 +184,19 @@ void RegistryFile::writeFile(const QByteArray& bytes) const {
             fail(QStringLiteral("Cannot save the settings file"), path_, errno);
         if (fs.changeMode(fd.get(), 0600) != 0)
             error = errno;
-        for (qsizetype done = 0; error == 0 && done < bytes.size();) {
-            const ssize_t n = retryOnSignal([&] {
-                return fs.writeFile(fd.get(), bytes.constData() + done,
-                                    size_t(bytes.size() - done));
-            });
-            if (n < 0)
-                error = errno;
-            else if (n == 0)
-                error = ENOSPC;
-            else
-                done += n;
-        }
+        RegistryWriter::write(root, [&](QByteArrayView bytes) {
+            for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+                const ssize_t n = retryOnSignal([&] {
+                    return fs.writeFile(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
+                });
+                if (n < 0)
+                    error = errno;
+                else if (n == 0)
+                    error = ENOSPC;
+                else
+                    done += n;
+            }
+        });
         if (error == 0 && fs.syncFile(fd.get()) != 0)
             error = errno;
         if (fd.close() != 0 && error == 0)
@@ -272,7 +210,7 @@ void RegistryFile::writeFile(const QByteArray& bytes) const {
     }
     // Makes the rename itself last; the new file is in place already, so a failure here is
     // not worth failing the save for.
-    FileDescriptor folder(
+    const FileDescriptor folder(
         fs, fs.openFile(native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (folder.isValid())
         fs.syncFile(folder.get());

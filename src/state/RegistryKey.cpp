@@ -1,51 +1,69 @@
 #include "state/RegistryKey.h"
 
-#include <cstring>
-#include <QStringEncoder>
-#include <QStringList>
+#include <QtEndian>
+
+namespace {
+QByteArray utf16Bytes(QStringView text) {
+    QByteArray data(2 * (text.size() + 1), Qt::Uninitialized);
+    if (!text.isEmpty()) // a null view has no data to copy from
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), data.data());
+    data[data.size() - 2] = 0;
+    data[data.size() - 1] = 0;
+    return data;
+}
+} // namespace
+
+RegistryValue::RegistryValue(quint32 type, const QByteArray& data) : type_(type), bytes_(data) {
+    if (!isString() || data.size() < 2 || data.size() % 2 != 0)
+        return;
+    QString text = this->text();
+    if (text.size() == data.size() / 2 - 1) {
+        text_ = text;
+        bytes_.clear();
+        isText_ = true;
+    }
+}
+
+RegistryValue RegistryValue::fromText(const QString& text, quint32 type) {
+    RegistryValue value;
+    value.type_ = type;
+    if (value.isString() && !text.contains(QChar(0))) {
+        value.text_ = text;
+        value.isText_ = true;
+    } else {
+        value.bytes_ = utf16Bytes(text);
+    }
+    return value;
+}
+
+QByteArray RegistryValue::data() const {
+    return isText_ ? utf16Bytes(text_) : bytes_;
+}
+
+QString RegistryValue::text() const {
+    if (isText_)
+        return text_;
+    QString text(bytes_.size() / 2, Qt::Uninitialized);
+    if (!text.isEmpty())
+        qFromLittleEndian<char16_t>(bytes_.constData(), text.size(), text.data());
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
+}
 
 namespace {
 char16_t foldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
 } // namespace
 
-quint64 registryNameHash(QByteArrayView name) {
-    // Hashes eight bytes at a time with bit 0x20 set in each: names equal without ASCII case
-    // then hash alike, at the price of a few more collisions between other characters.
-    constexpr quint64 caseBits = 0x2020202020202020ull;
-    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
-    const char* bytes = name.data();
-    qsizetype left = name.size();
-    quint64 hash = quint64(left) * multiplier;
-    for (; left >= 8; left -= 8, bytes += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, sizeof word);
-        hash = (hash ^ (word | caseBits)) * multiplier;
-        hash ^= hash >> 29;
-    }
-    quint64 tail = 0;
-    for (qsizetype i = 0; i < left; ++i)
-        tail |= quint64(uchar(bytes[i]) | 0x20u) << (8 * i);
-    hash = (hash ^ tail) * multiplier;
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return hash;
-}
-
-bool registryNamesEqual(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    if (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
-        return true;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
+size_t registryNameHash(QStringView name) {
+    // FNV-1a over the UTF-16 units.
+    quint64 hash = 14695981039346656037ull;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        hash = (hash ^ foldAscii(name.utf16()[i])) * 1099511628211ull;
+    return size_t(hash);
 }
 
 bool registryNamesEqual(QStringView a, QStringView b) {
@@ -66,17 +84,23 @@ bool registryPathWithin(const QStringList& path, const QStringList& outer) {
     return true;
 }
 
-RegistryLookupName::RegistryLookupName(QStringView name) {
-    // Three bytes at most for each UTF-16 code unit.
-    bytes_.resize(3 * name.size());
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const char* end = encoder.appendToBuffer(bytes_.data(), name);
-    valid_ = !encoder.hasError();
-    bytes_.resize(end - bytes_.constData());
+bool hasBrokenSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
-RegistryKey& RegistryKey::createSubkey(SharedBytes name) {
-    std::unique_ptr<RegistryKey>& slot = subkeys_.findOrAdd(std::move(name));
+RegistryKey* RegistryKey::subkey(QStringView name) const {
+    const std::unique_ptr<RegistryKey>* found = subkeys_.find(name);
+    return found ? found->get() : nullptr;
+}
+
+RegistryKey& RegistryKey::createSubkey(const QString& name) {
+    std::unique_ptr<RegistryKey>& slot = subkeys_.findOrAdd(name);
     if (!slot)
         slot = std::make_unique<RegistryKey>();
     return *slot;
@@ -100,27 +124,13 @@ RegistryKey& RegistryKey::create(const QStringList& path) {
 }
 
 bool RegistryKey::operator==(const RegistryKey& other) const {
-    if (values_.size() != other.values_.size() || subkeys_.size() != other.subkeys_.size())
+    if (values() != other.values() || subkeyCount() != other.subkeyCount())
         return false;
-    std::vector<std::pair<QByteArrayView, const RegistryValue*>> mine;
-    forEachValue([&](const SharedBytes& name, const RegistryValue& v) {
-        mine.emplace_back(name.view(), &v);
-    });
-    size_t i = 0;
-    bool same = true;
-    other.forEachValue([&](const SharedBytes& name, const RegistryValue& v) {
-        same = same && mine[i].first == name.view() && *mine[i].second == v;
-        ++i;
-    });
-    if (!same)
-        return false;
-    std::vector<std::pair<QByteArrayView, const RegistryKey*>> keys;
-    forEachSubkey(
-        [&](const SharedBytes& name, const RegistryKey& k) { keys.emplace_back(name.view(), &k); });
-    i = 0;
-    other.forEachSubkey([&](const SharedBytes& name, const RegistryKey& k) {
-        same = same && keys[i].first == name.view() && *keys[i].second == k;
-        ++i;
-    });
-    return same;
+    for (size_t i = 0; i < subkeys().size(); ++i) {
+        const auto& [name, key] = subkeys()[i];
+        const auto& [otherName, otherKey] = other.subkeys()[i];
+        if (name != otherName || !(*key == *otherKey))
+            return false;
+    }
+    return true;
 }

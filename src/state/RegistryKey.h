@@ -1,245 +1,174 @@
 #pragma once
 
-#include "state/HugePages.h"
-#include "state/RegistryValue.h"
+// The registry's data model, as the settings file holds it: keys with named values and subkeys.
+// Internal to src/state. Plain values: not thread-safe, one thread at a time per tree.
 
 #include <algorithm>
 #include <memory>
+#include <QByteArray>
+#include <QHash>
 #include <QString>
-#include <QStringView>
-#include <QVarLengthArray>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
-// Registry names compare without regard to the case of ASCII letters, and only those. Names are
-// kept in UTF-8, where the bytes of other characters never look like ASCII.
-bool registryNamesEqual(QByteArrayView a, QByteArrayView b);
-bool registryNamesEqual(QStringView a, QStringView b);
-// Names equal without ASCII case hash alike.
-quint64 registryNameHash(QByteArrayView name);
-// Whether a key path is outer or lies below it.
-bool registryPathWithin(const QStringList& path, const QStringList& outer);
+// The registry's value types, numbered as Windows numbers them.
+namespace RegistryType {
+constexpr quint32 None = 0;
+constexpr quint32 String = 1;       // REG_SZ
+constexpr quint32 ExpandString = 2; // REG_EXPAND_SZ
+constexpr quint32 Binary = 3;       // REG_BINARY
+constexpr quint32 DWord = 4;        // REG_DWORD, little-endian
+constexpr quint32 MultiString = 7;  // REG_MULTI_SZ
+constexpr quint32 QWord = 11;       // REG_QWORD
+} // namespace RegistryType
 
-// A name in UTF-8 for a lookup, on the stack for the usual short names. Text with a broken
-// surrogate pair names nothing that can be stored, so it finds nothing.
-class RegistryLookupName {
+// One value as the registry holds it: a type and its bytes, strings being UTF-16LE with a NUL
+// at the end. A string whose bytes are its text and one closing NUL, as programs write them, is
+// held as that text, which readers then share; any other value as its bytes. A value read from a
+// file goes back out with the same type and bytes.
+class RegistryValue {
 public:
-    explicit RegistryLookupName(QStringView name);
-    bool isValid() const { return valid_; }
-    QByteArrayView view() const { return {bytes_.constData(), bytes_.size()}; }
+    RegistryValue() = default;
+    RegistryValue(quint32 type, const QByteArray& data);
+    // A string value holding text and its closing NUL.
+    static RegistryValue fromText(const QString& text, quint32 type = RegistryType::String);
+
+    quint32 type() const { return type_; }
+    QByteArray data() const;
+    bool isString() const {
+        return type_ == RegistryType::String || type_ == RegistryType::ExpandString;
+    }
+    // Whether the value is held as its text: a string with no NUL but the closing one.
+    bool isText() const { return isText_; }
+    // The data read as UTF-16LE up to the first NUL, as every registry reader takes a string.
+    QString text() const;
+
+    // Same type and bytes: each value has one form.
+    bool operator==(const RegistryValue&) const = default;
 
 private:
-    QVarLengthArray<char, 128> bytes_;
-    bool valid_ = true;
+    quint32 type_ = RegistryType::None;
+    bool isText_ = false;
+    QString text_;     // when isText_
+    QByteArray bytes_; // when not
 };
 
-// playlist kept in insertion order and found by name in constant time, through an open-addressing
-// index that keeps each name's hash, so growing never hashes again and a probe compares names
-// only when their hashes agree. Removed items leave a hole until enough have gone, so deleting
-// many values stays linear.
-template <class T> class RegistryNameList {
+// Registry names compare without regard to the case of ASCII letters, and only those.
+bool registryNamesEqual(QStringView a, QStringView b);
+// Whether a key path is outer or lies below it.
+bool registryPathWithin(const QStringList& path, const QStringList& outer);
+// Whether text holds half a surrogate pair, which no file encoding can hold.
+bool hasBrokenSurrogate(QStringView text);
+
+// A hash of a name that ignores the case of ASCII letters, as names compare.
+size_t registryNameHash(QStringView name);
+
+// Named items in the order they came, found by name through an index on the name's hash. The
+// rare name whose hash another name holds already is left out of the index and found by a
+// search. A key of a long list holds 100,000 values: filling one through a linear search takes
+// about 25 s (1 s for 20,000), through a QHash on the folded names 85 ms (a folded copy of each
+// name, and a look at it on every probe), through this index 9 ms.
+template <class T, size_t (*hashOf)(QStringView) = registryNameHash> class RegistryNameList {
 public:
-    struct Entry {
-        SharedBytes name; // UTF-8
-        T item;
-        bool live = true;
-    };
+    using Item = std::pair<QString, T>;
 
-    T* find(QByteArrayView name) {
-        const qsizetype at = slotOf(name, registryNameHash(name));
-        return at < 0 || slots_[size_t(at)].entry < 0
-                   ? nullptr
-                   : &entries_[size_t(slots_[size_t(at)].entry)].item;
-    }
-    const T* find(QByteArrayView name) const {
-        return const_cast<RegistryNameList*>(this)->find(name);
-    }
-    T* find(QStringView name) {
-        const RegistryLookupName utf8(name);
-        return utf8.isValid() ? find(utf8.view()) : nullptr;
-    }
     const T* find(QStringView name) const {
-        return const_cast<RegistryNameList*>(this)->find(name);
+        const auto indexed = index_.constFind(hashOf(name));
+        if (indexed == index_.cend())
+            return nullptr;
+        const qsizetype at = position(name, *indexed - 1);
+        return at < 0 ? nullptr : &items_[size_t(at)].second;
     }
-
-    // Returns the existing item of that name or a new one; a new one keeps the name's case.
-    T& findOrAdd(const QString& name) { return findOrAdd(SharedBytes(name.toUtf8())); }
-    T& findOrAdd(SharedBytes name) {
-        const quint64 hash = registryNameHash(name.view());
-        if (2 * (count_ + 1) > qsizetype(slots_.size()))
-            grow(std::max<qsizetype>(16, 2 * qsizetype(slots_.size())));
-        const qsizetype at = slotOf(name.view(), hash);
-        Slot& slot = slots_[size_t(at)];
-        if (slot.entry >= 0)
-            return entries_[size_t(slot.entry)].item;
-        slot = Slot{quint32(hash >> 32), qint32(entries_.size())};
-        ++count_;
-        if (entries_.size() == entries_.capacity())
-            reserveOnHugePages(entries_, std::max<size_t>(8, 2 * entries_.capacity()));
-        entries_.push_back(Entry{std::move(name), T{}, true});
-        return entries_.back().item;
+    T* find(QStringView name) { return const_cast<T*>(std::as_const(*this).find(name)); }
+    // The item of that name; a new one, keeping the name's case, goes at the end.
+    T& findOrAdd(const QString& name) {
+        // One look into the index finds the name's hash or makes room for it.
+        qsizetype& indexed = index_[hashOf(name)];
+        const qsizetype at = indexed == 0 ? -1 : position(name, indexed - 1);
+        if (at >= 0)
+            return items_[size_t(at)].second;
+        if (indexed == 0)
+            indexed = size() + 1;
+        else
+            shared_ = true;
+        items_.emplace_back(name, T{});
+        return items_.back().second;
     }
-
     bool remove(QStringView name) {
-        const RegistryLookupName utf8(name);
-        return utf8.isValid() && remove(utf8.view());
-    }
-    bool remove(QByteArrayView name) {
-        qsizetype at = slotOf(name, registryNameHash(name));
-        if (at < 0 || slots_[size_t(at)].entry < 0)
+        const auto indexed = index_.constFind(hashOf(name));
+        const qsizetype gone = indexed == index_.cend() ? -1 : position(name, *indexed - 1);
+        if (gone < 0)
             return false;
-        Entry& entry = entries_[size_t(slots_[size_t(at)].entry)];
-        entry.live = false;
-        entry.item = T{};
-        entry.name = SharedBytes();
-        eraseSlot(at);
-        --count_;
-        if (++holes_ > 16 && holes_ * 2 > qsizetype(entries_.size()))
-            compact();
+        items_.erase(items_.begin() + gone);
+        if (shared_) {
+            // Another name may have to take the hash over: the index is made again.
+            index_.clear();
+            for (qsizetype at = size() - 1; at >= 0; --at)
+                index_[hashOf(items_[size_t(at)].first)] = at + 1;
+            return true;
+        }
+        index_.erase(indexed);
+        for (qsizetype& at : index_)
+            if (at > gone)
+                --at;
         return true;
     }
 
-    qsizetype size() const { return count_; }
-    void reserve(qsizetype n) {
-        reserveOnHugePages(entries_, size_t(n));
-        qsizetype want = 16;
-        while (want < 2 * n)
-            want *= 2;
-        if (want > qsizetype(slots_.size()))
-            grow(want);
-    }
-
-    template <class F> void forEach(F&& f) const {
-        for (const Entry& entry : entries_)
-            if (entry.live)
-                f(entry.name, entry.item);
+    qsizetype size() const { return qsizetype(items_.size()); }
+    const std::vector<Item>& items() const { return items_; }
+    // Makes room for size items; growing a little at a time still doubles.
+    void reserve(qsizetype size) {
+        if (size_t(size) <= items_.capacity())
+            return;
+        items_.reserve(std::max(size_t(size), 2 * items_.capacity()));
+        index_.reserve(size);
     }
 
 private:
-    struct Slot {
-        quint32 hash = 0;
-        qint32 entry = -1; // -1: empty
-    };
-
-    qsizetype mask() const { return qsizetype(slots_.size()) - 1; }
-    qsizetype home(quint32 hash) const { return qsizetype(hash) & mask(); }
-
-    // The slot holding the name, or the empty slot where it would go; -1 when there are none.
-    qsizetype slotOf(QByteArrayView name, quint64 hash) const {
-        if (slots_.empty())
-            return -1;
-        const auto key = quint32(hash >> 32);
-        for (qsizetype at = home(key);; at = (at + 1) & mask()) {
-            const Slot& slot = slots_[size_t(at)];
-            if (slot.entry < 0 ||
-                (slot.hash == key &&
-                 registryNamesEqual(entries_[size_t(slot.entry)].name.view(), name)))
-                return at;
-        }
+    // Where the name is, given the position the index holds for its hash; -1 when missing.
+    qsizetype position(QStringView name, qsizetype indexed) const {
+        if (registryNamesEqual(items_[size_t(indexed)].first, name))
+            return indexed;
+        const auto found = std::find_if(items_.begin(), items_.end(), [&](const Item& item) {
+            return registryNamesEqual(item.first, name);
+        });
+        return found == items_.end() ? -1 : found - items_.begin();
     }
 
-    // Linear probing's deletion: moves later entries of the run back so no probe breaks.
-    void eraseSlot(qsizetype hole) {
-        slots_[size_t(hole)] = Slot{};
-        for (qsizetype at = (hole + 1) & mask(); slots_[size_t(at)].entry >= 0;
-             at = (at + 1) & mask()) {
-            const qsizetype want = home(slots_[size_t(at)].hash);
-            // The entry may move into the hole unless its home lies after the hole, up to it.
-            const bool stays =
-                hole <= at ? (hole < want && want <= at) : (hole < want || want <= at);
-            if (stays)
-                continue;
-            slots_[size_t(hole)] = slots_[size_t(at)];
-            slots_[size_t(at)] = Slot{};
-            hole = at;
-        }
-    }
-
-    void grow(qsizetype capacity) {
-        std::vector<Slot> fresh;
-        reserveOnHugePages(fresh, size_t(capacity));
-        fresh.resize(size_t(capacity));
-        std::vector<Slot> old = std::exchange(slots_, std::move(fresh));
-        for (const Slot& slot : old) {
-            if (slot.entry < 0)
-                continue;
-            qsizetype at = home(slot.hash);
-            while (slots_[size_t(at)].entry >= 0)
-                at = (at + 1) & mask();
-            slots_[size_t(at)] = slot;
-        }
-    }
-
-    void compact() {
-        std::vector<Entry> kept;
-        kept.reserve(size_t(count_));
-        for (Entry& entry : entries_)
-            if (entry.live)
-                kept.push_back(std::move(entry));
-        entries_ = std::move(kept);
-        slots_.assign(slots_.size(), Slot{});
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            const auto key = quint32(registryNameHash(entries_[i].name.view()) >> 32);
-            qsizetype at = home(key);
-            while (slots_[size_t(at)].entry >= 0)
-                at = (at + 1) & mask();
-            slots_[size_t(at)] = Slot{key, qint32(i)};
-        }
-        holes_ = 0;
-    }
-
-    std::vector<Entry> entries_;
-    std::vector<Slot> slots_;
-    qsizetype count_ = 0;
-    qsizetype holes_ = 0;
+    std::vector<Item> items_;
+    // Name hash -> 1 + the position of the first name with that hash; 0 while being filled.
+    QHash<size_t, qsizetype> index_;
+    bool shared_ = false; // whether two names ever had the same hash
 };
 
 // A key: named values and subkeys, both in the order they came. The root of a tree is a nameless
-// key whose subkeys are the hives (HKEY_CURRENT_USER ...). Names are given as text or as UTF-8;
-// text is expected to have no broken surrogate pair (see RegistryLookupName).
+// key whose subkeys are the hives (HKEY_CURRENT_USER ...).
 class RegistryKey {
 public:
-    RegistryKey() = default;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-
     const RegistryValue* value(QStringView name) const { return values_.find(name); }
-    const RegistryValue* value(QByteArrayView name) const { return values_.find(name); }
     void setValue(const QString& name, RegistryValue value) {
         values_.findOrAdd(name) = std::move(value);
     }
-    void setValue(SharedBytes name, RegistryValue value) {
-        values_.findOrAdd(std::move(name)) = std::move(value);
-    }
     bool removeValue(QStringView name) { return values_.remove(name); }
-    bool removeValue(QByteArrayView name) { return values_.remove(name); }
     qsizetype valueCount() const { return values_.size(); }
-    void reserveValues(qsizetype n) { values_.reserve(n); }
+    void reserveValues(qsizetype count) { values_.reserve(count); }
+    const std::vector<RegistryNameList<RegistryValue>::Item>& values() const {
+        return values_.items();
+    }
 
-    RegistryKey* subkey(QStringView name) const {
-        const auto* found = subkeys_.find(name);
-        return found ? found->get() : nullptr;
-    }
-    RegistryKey& createSubkey(const QString& name) {
-        return createSubkey(SharedBytes(name.toUtf8()));
-    }
-    RegistryKey& createSubkey(SharedBytes name);
+    RegistryKey* subkey(QStringView name) const;
+    RegistryKey& createSubkey(const QString& name);
     // Removes the subkey with every key and value below it.
     bool removeSubkey(QStringView name) { return subkeys_.remove(name); }
     qsizetype subkeyCount() const { return subkeys_.size(); }
+    const std::vector<RegistryNameList<std::unique_ptr<RegistryKey>>::Item>& subkeys() const {
+        return subkeys_.items();
+    }
 
     // Follows a path of key names; null when a part is missing.
     RegistryKey* find(const QStringList& path) const;
     RegistryKey& create(const QStringList& path);
-
-    // f(const SharedBytes& name, const RegistryValue& value), the name in UTF-8.
-    template <class F> void forEachValue(F&& f) const { values_.forEach(f); }
-    // f(const SharedBytes& name, const RegistryKey& subkey), the name in UTF-8.
-    template <class F> void forEachSubkey(F&& f) const {
-        subkeys_.forEach([&](const SharedBytes& name, const std::unique_ptr<RegistryKey>& key) {
-            f(name, *key);
-        });
-    }
 
     // Same names (exact case), values and subkeys in the same order.
     bool operator==(const RegistryKey& other) const;

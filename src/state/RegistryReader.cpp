@@ -1,9 +1,9 @@
 #include "state/RegistryReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QtEndian>
 
 namespace {
@@ -12,8 +12,6 @@ using Bytes = QByteArrayView;
 
 constexpr Bytes headerV5("Windows Registry Editor Version 5.00");
 constexpr Bytes headerV4("REGEDIT4");
-// Below this many lines a key is not worth sizing in advance.
-constexpr qsizetype reserveThreshold = 64;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -34,12 +32,27 @@ Bytes trimBlanks(Bytes s) {
     return s.first(end);
 }
 
+// An empty line, blanks or a comment: passed over wherever it stands.
+bool saysNothing(Bytes line) {
+    line = trimLeft(line);
+    return line.isEmpty() || line[0] == ';' || line[0] == '#';
+}
+
+// UTF-8 to text, keeping a byte-order mark at the start, which QString::fromUtf8 drops.
+QString textOf(Bytes utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
 struct Decoded {
     QByteArray utf8;
     QString error;
 };
 
-// Brings every encoding to UTF-8, which the parser reads; UTF-8 input is used as it is.
+// Brings every encoding to UTF-8, which the parser reads; UTF-8 is read as it is.
 Decoded decode(const QByteArray& bytes) {
     const Bytes view(bytes);
     for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
@@ -49,27 +62,20 @@ Decoded decode(const QByteArray& bytes) {
             continue;
         if (view.size() % 2 != 0)
             return {{}, QStringLiteral("the text ends in half a character")};
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        // A byte-order mark after the one that told the encoding is text, kept as it is.
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
+                                             QStringConverter::Flag::ConvertInitialBom);
         const QString text = decoder(view.sliced(2));
-        if (decoder.hasError() || hasBrokenSurrogate(text))
+        if (decoder.hasError() || text.size() != view.size() / 2 - 1 || hasBrokenSurrogate(text))
             return {{}, QStringLiteral("the text is not valid UTF-16")};
         return {text.toUtf8(), {}};
     }
-    if (view.startsWith("\xEF\xBB\xBF")) {
-        if (!view.sliced(3).isValidUtf8())
-            return {{}, QStringLiteral("the text is not valid UTF-8")};
-        return {bytes.sliced(3), {}};
-    }
-    if (view.isValidUtf8()) {
-        // The tree keeps slices of the text, so borrowed bytes (fromRawData) are copied.
-        QByteArray text = bytes;
-        if (!text.isEmpty() && !text.data_ptr().isMutable())
-            text = QByteArray(bytes.constData(), bytes.size());
-        return {text, {}};
-    }
+    const bool marked = view.startsWith("\xEF\xBB\xBF");
+    if (view.sliced(marked ? 3 : 0).isValidUtf8())
+        return {marked ? bytes.sliced(3) : bytes, {}};
     // Old exports are in the system's 8-bit code page; Latin-1 keeps every byte.
     if (view.startsWith(headerV4))
-        return {QString::fromLatin1(bytes).toUtf8(), {}};
+        return {QString::fromLatin1(view).toUtf8(), {}};
     return {{}, QStringLiteral("the text is not valid UTF-8")};
 }
 
@@ -78,93 +84,72 @@ class LineCursor {
 public:
     explicit LineCursor(Bytes text) : text_(text) {}
     bool atEnd() const { return pos_ >= text_.size(); }
-    qsizetype position() const { return pos_; }
 
     Bytes next() {
-        const char* data = text_.data();
-        const qsizetype begin = pos_;
-        const qsizetype n = text_.size();
-        const void* lf = std::memchr(data + begin, '\n', size_t(n - begin));
-        qsizetype end = lf ? static_cast<const char*>(lf) - data : n;
-        const void* cr = std::memchr(data + begin, '\r', size_t(end - begin));
-        if (cr) {
-            end = static_cast<const char*>(cr) - data;
-            pos_ = end + 1 < n && data[end + 1] == '\n' ? end + 2 : end + 1;
-        } else {
-            pos_ = lf ? end + 1 : n;
-        }
-        return text_.sliced(begin, end - begin);
+        begin_ = pos_;
+        // Each kind of line end is looked for again only once passed: a file of lone CRs has
+        // no LF to find, and looking for one at every line would read the file to its end.
+        if (lf_ < pos_)
+            lf_ = find('\n');
+        if (cr_ < pos_)
+            cr_ = find('\r');
+        const qsizetype end = std::min(lf_, cr_);
+        const bool crlf = end == cr_ && end + 1 == lf_;
+        pos_ = end + (crlf ? 2 : 1);
+        return text_.sliced(begin_, end - begin_);
     }
-
-    // How many lines there are up to the next that starts a key: a bound on a key's values.
-    qsizetype linesBeforeNextKey() const {
-        const char* data = text_.data();
-        const qsizetype n = text_.size();
-        qsizetype count = 0;
-        for (qsizetype at = pos_; at < n;) {
-            const void* lf = std::memchr(data + at, '\n', size_t(n - at));
-            if (!lf)
-                break;
-            at = static_cast<const char*>(lf) - data + 1;
-            ++count;
-            if (at < n && data[at] == '[')
-                break;
-        }
-        return count;
-    }
+    // Makes the line next() gave the next one again.
+    void back() { pos_ = begin_; }
 
 private:
+    qsizetype find(char c) const {
+        const void* at = std::memchr(text_.data() + pos_, c, size_t(text_.size() - pos_));
+        return at ? static_cast<const char*>(at) - text_.data() : text_.size();
+    }
+
     Bytes text_;
     qsizetype pos_ = 0;
+    qsizetype begin_ = 0;
+    qsizetype lf_ = -1;
+    qsizetype cr_ = -1;
 };
 
-// A quoted string starting at s[0] == '"'. \\ and \" are the escapes regedit writes; \n, \r
-// and \0 are accepted as other exporters write them; any other backslash stays as it is.
+// A quoted string at s[0] == '"'. \\ and \" are the escapes regedit writes; \n, \r and \0 are
+// accepted as other exporters write them; any other backslash stays as it is.
 class QuotedText {
 public:
     // Moves s past the closing quote; false when there is none.
     bool read(Bytes& s) {
-        qsizetype i = 1;
-        while (i < s.size() && s[i] != '"') {
-            if (s[i] == '\\') {
-                escaped_ = true;
-                i += i + 1 < s.size() ? 2 : 1;
-            } else {
-                ++i;
-            }
+        qsizetype i = s.indexOf('"', 1);
+        // A quote after a backslash may be escaped: then the text is walked.
+        escaped_ = s.first(i < 0 ? s.size() : i).indexOf('\\', 1) >= 0;
+        if (escaped_) {
+            for (i = 1; i < s.size() && s[i] != '"';)
+                i += s[i] == '\\' ? 2 : 1;
         }
-        if (i >= s.size())
+        if (i < 0 || i >= s.size())
             return false;
         raw_ = s.sliced(1, i - 1);
         s = s.sliced(i + 1);
         return true;
     }
 
-    // The text in UTF-8: a slice of buffer, which raw_ lies in, unless escapes had to go.
-    SharedBytes toShared(const QByteArray& buffer) const {
-        return escaped_ ? SharedBytes(toUtf8()) : SharedBytes(buffer, raw_);
-    }
-
-    QByteArray toUtf8() const {
+    QString text() const {
         if (!escaped_)
-            return raw_.toByteArray();
+            return textOf(raw_);
         QByteArray out;
         out.reserve(raw_.size());
-        qsizetype plain = 0;
-        for (qsizetype i = 0; i + 1 < raw_.size(); ++i) {
-            if (raw_[i] != '\\')
-                continue;
-            const char e = raw_[i + 1];
+        for (qsizetype i = 0; i < raw_.size(); ++i) {
+            const char e = i + 1 < raw_.size() ? raw_[i + 1] : 0;
             const char mapped = e == 'n' ? '\n' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
-            if (mapped == e && e != '\\' && e != '"')
-                continue;
-            out.append(raw_.sliced(plain, i - plain));
-            out.append(mapped);
-            plain = i + 2;
-            ++i;
+            if (raw_[i] == '\\' && (mapped != e || e == '\\' || e == '"')) {
+                out.append(mapped);
+                ++i;
+            } else {
+                out.append(raw_[i]);
+            }
         }
-        out.append(raw_.sliced(plain));
-        return out;
+        return textOf(out);
     }
 
 private:
@@ -213,7 +198,7 @@ std::optional<QStringList> parseKeyPath(Bytes path) {
             end = path.size();
         if (end == begin || parts.size() == RegistryReader::maxKeyDepth)
             return std::nullopt;
-        parts.append(textFromUtf8(path.sliced(begin, end - begin)));
+        parts.append(textOf(path.sliced(begin, end - begin)));
         if (end == path.size())
             break;
         begin = end + 1;
@@ -223,16 +208,32 @@ std::optional<QStringList> parseKeyPath(Bytes path) {
     return parts;
 }
 
+// The bytes of an 8-bit string as UTF-16LE, one unit for each byte.
+QByteArray widened(const QByteArray& bytes) {
+    QByteArray wide(2 * bytes.size(), '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        wide[2 * i] = bytes[i];
+    return wide;
+}
+
+// A value line as read, its name and text not yet made: a value of a key that is not kept
+// costs no allocation.
 struct ValueLine {
-    SharedBytes name;                   // UTF-8
-    std::optional<RegistryValue> value; // empty: delete the value
+    QuotedText name; // the default value's @ reads as the empty name
+    enum { Remove, Text, Data } kind = Remove;
+    QuotedText text;
+    quint32 type = RegistryType::None;
+    QByteArray data;
+
+    RegistryValue value() const {
+        return kind == Text ? RegistryValue::fromText(text.text()) : RegistryValue(type, data);
+    }
 };
 
 class Parser {
 public:
-    // text must own its storage: names and values are slices of it.
-    Parser(const QByteArray& text, const std::vector<QStringList>& unread)
-        : text_(text), unread_(unread), lines_(text) {}
+    Parser(Bytes text, RegistryKey& root, const QList<QStringList>& dropped)
+        : lines_(text), root_(root), dropped_(dropped) {}
 
     // The header must be the first line that is not blank.
     bool readHeader() {
@@ -246,15 +247,13 @@ public:
         return true;
     }
 
-    int run(RegistryKey& root) {
+    int run() {
         while (!lines_.atEnd()) {
             const Bytes line = trimLeft(lines_.next());
-            if (line.isEmpty() || line[0] == ';' || line[0] == '#')
+            if (saysNothing(line))
                 continue;
             if (line[0] == '[')
-                readKeyLine(root, line);
-            else if (passing_)
-                continue;
+                readKeyLine(line);
             else if (line[0] == '"' || line[0] == '@')
                 readValueLine(line);
             else
@@ -264,11 +263,11 @@ public:
     }
 
 private:
-    void readKeyLine(RegistryKey& root, Bytes line) {
+    void readKeyLine(Bytes line) {
+        // The values after a bad key line belong to no key we know.
         current_ = nullptr;
-        passing_ = false;
         line = trimBlanks(line);
-        if (line.size() < 2 || line.back() != ']') {
+        if (line.size() < 2 || !line.endsWith(']')) {
             ++skipped_;
             return;
         }
@@ -282,21 +281,18 @@ private:
         if (remove) {
             QStringList parent = *path;
             const QString last = parent.takeLast();
-            if (RegistryKey* key = root.find(parent))
+            if (RegistryKey* key = root_.find(parent))
                 key->removeSubkey(last);
             return;
         }
-        for (const QStringList& unread : unread_) {
-            if (registryPathWithin(*path, unread)) {
-                // The keys above are made as the line would make them; the rest is passed over.
-                root.create(path->first(unread.size() - 1));
-                passing_ = true;
+        for (const QStringList& dropped : dropped_) {
+            if (registryPathWithin(*path, dropped)) {
+                // The keys above are made as the line would make them.
+                root_.create(path->first(dropped.size() - 1));
                 return;
             }
         }
-        current_ = &root.create(*path);
-        if (const qsizetype lines = lines_.linesBeforeNextKey(); lines > reserveThreshold)
-            current_->reserveValues(current_->valueCount() + lines);
+        current_ = &root_.create(*path);
     }
 
     void readValueLine(Bytes line) {
@@ -307,22 +303,18 @@ private:
         }
         if (!current_)
             return;
-        if (parsed->value)
-            current_->setValue(std::move(parsed->name), std::move(*parsed->value));
+        if (parsed->kind == ValueLine::Remove)
+            current_->removeValue(parsed->name.text());
         else
-            current_->removeValue(parsed->name.view());
+            current_->setValue(parsed->name.text(), parsed->value());
     }
 
     std::optional<ValueLine> parseValue(Bytes s) {
         ValueLine out;
-        if (s[0] == '@') {
+        if (s[0] == '@')
             s = s.sliced(1);
-        } else {
-            QuotedText name;
-            if (!name.read(s))
-                return std::nullopt;
-            out.name = name.toShared(text_);
-        }
+        else if (!out.name.read(s))
+            return std::nullopt;
         s = trimLeft(s);
         if (!s.startsWith('='))
             return std::nullopt;
@@ -330,10 +322,9 @@ private:
         if (s.startsWith('-'))
             return isEndOfData(s.sliced(1)) ? std::optional(std::move(out)) : std::nullopt;
         if (s.startsWith('"')) {
-            QuotedText text;
-            if (!text.read(s) || !isEndOfData(s))
+            if (!out.text.read(s) || !isEndOfData(s))
                 return std::nullopt;
-            out.value = RegistryValue::fromUtf8(text.toShared(text_));
+            out.kind = ValueLine::Text;
             return out;
         }
         if (startsWithNoCase(s, "dword:")) {
@@ -342,112 +333,123 @@ private:
             const auto number = parseHex32(trimBlanks(comment < 0 ? s : s.first(comment)));
             if (!number)
                 return std::nullopt;
-            QByteArray data(4, Qt::Uninitialized);
-            qToLittleEndian<quint32>(*number, data.data());
-            out.value = RegistryValue(RegistryType::DWord, std::move(data));
+            out.kind = ValueLine::Data;
+            out.type = RegistryType::DWord;
+            out.data.resize(4);
+            qToLittleEndian<quint32>(*number, out.data.data());
             return out;
         }
-        quint32 type = RegistryType::Binary;
+        out.kind = ValueLine::Data;
+        out.type = RegistryType::Binary;
         if (startsWithNoCase(s, "hex(")) {
             const qsizetype close = s.indexOf("):");
             const auto number = close < 0 ? std::nullopt : parseHex32(s.sliced(4, close - 4));
             if (!number)
                 return std::nullopt;
-            type = *number;
+            out.type = *number;
             s = s.sliced(close + 2);
         } else if (startsWithNoCase(s, "hex:")) {
             s = s.sliced(4);
         } else {
             return std::nullopt;
         }
-        auto bytes = readHexBytes(s);
+        std::optional<QByteArray> bytes = readHexBytes(s);
         if (!bytes)
             return std::nullopt;
-        if (!unicode_ && (type == RegistryType::String || type == RegistryType::ExpandString))
-            out.value = RegistryValue::fromString(QString::fromLatin1(*bytes), type);
-        else
-            out.value = RegistryValue(type, std::move(*bytes));
+        // An 8-bit export holds the strings' 8-bit bytes; Windows stores them widened.
+        const bool text = out.type == RegistryType::String ||
+                          out.type == RegistryType::ExpandString ||
+                          out.type == RegistryType::MultiString;
+        out.data = !unicode_ && text ? widened(*bytes) : *bytes;
         return out;
     }
 
-    // Comma-separated hex bytes; a line ending in a backslash goes on on the next line. The
-    // continuation lines are always consumed, even when the value turns out bad.
+    // Comma-separated hex bytes. A line ending in a comma and a backslash goes on on the next
+    // line that says something, even when an item before was bad; a key line is never more
+    // data: the value ends there, cut short, and the key line is read as such.
     std::optional<QByteArray> readHexBytes(Bytes s) {
         QByteArray bytes;
         bool ok = true;
         for (;;) {
             const qsizetype comment = s.indexOf(';');
             s = trimBlanks(comment < 0 ? s : s.first(comment));
-            const bool more = s.endsWith('\\');
-            if (more)
-                s.chop(1);
-            ok = ok && appendHexBytes(s, bytes);
-            if (!more || lines_.atEnd())
+            // A backslash goes on only where an item would start: in "65\" it is a bad item.
+            const Bytes items = s.endsWith('\\') ? trimBlanks(s.chopped(1)) : s;
+            const bool more = items.size() < s.size() && (items.isEmpty() || items.endsWith(','));
+            ok = appendHexBytes(more ? items : s, bytes) && ok;
+            if (!more)
                 break;
-            s = lines_.next();
+            Bytes next;
+            do {
+                if (lines_.atEnd())
+                    return ok ? std::optional(bytes) : std::nullopt;
+                next = lines_.next();
+            } while (saysNothing(next));
+            if (trimLeft(next).startsWith('[')) {
+                lines_.back();
+                return std::nullopt;
+            }
+            s = next;
         }
-        if (!ok)
-            return std::nullopt;
-        return bytes;
+        return ok ? std::optional(bytes) : std::nullopt;
     }
 
-    // One line's share of the byte list. A trailing comma is allowed, and needed before a line
-    // break, but an empty item elsewhere is not.
+    // One line's share of the byte list: items of one or two hex digits. A trailing comma is
+    // allowed, and needed before a line break, but an empty item elsewhere is not.
     static bool appendHexBytes(Bytes s, QByteArray& bytes) {
-        s = trimBlanks(s);
-        qsizetype begin = 0;
-        while (begin < s.size()) {
-            qsizetype end = s.indexOf(',', begin);
-            const bool last = end < 0;
-            if (last)
-                end = s.size();
-            const Bytes item = trimBlanks(s.sliced(begin, end - begin));
-            const auto value = item.size() <= 2 ? parseHex32(item) : std::nullopt;
-            if (!value)
+        qsizetype i = 0;
+        const auto skipBlanks = [&] {
+            while (i < s.size() && isBlank(s[i]))
+                ++i;
+        };
+        for (;;) {
+            skipBlanks();
+            if (i == s.size())
+                return true;
+            int value = hexDigit(s[i]);
+            if (value < 0)
                 return false;
-            bytes.append(char(*value));
-            begin = end + 1;
+            if (++i < s.size() && hexDigit(s[i]) >= 0)
+                value = value * 16 + hexDigit(s[i++]);
+            bytes.append(char(value));
+            skipBlanks();
+            if (i == s.size())
+                return true;
+            if (s[i++] != ',')
+                return false;
         }
-        return true;
     }
 
-    const QByteArray& text_;
-    const std::vector<QStringList>& unread_;
     LineCursor lines_;
-    bool passing_ = false; // in a key that is not read
-    bool unicode_ = true;
+    RegistryKey& root_;
+    const QList<QStringList>& dropped_;
     RegistryKey* current_ = nullptr;
+    bool unicode_ = true;
     int skipped_ = 0;
 };
 
 } // namespace
 
 bool RegistryReader::isHive(QStringView name) {
-    static const QString hives[] = {
-        QStringLiteral("HKEY_LOCAL_MACHINE"),  QStringLiteral("HKEY_CURRENT_USER"),
-        QStringLiteral("HKEY_CLASSES_ROOT"),   QStringLiteral("HKEY_USERS"),
-        QStringLiteral("HKEY_CURRENT_CONFIG"), QStringLiteral("HKEY_PERFORMANCE_DATA"),
-        QStringLiteral("HKEY_DYN_DATA")};
-    for (const QString& hive : hives)
-        if (registryNamesEqual(name, hive))
-            return true;
-    return false;
+    constexpr QStringView hives[] = {
+        u"HKEY_LOCAL_MACHINE",  u"HKEY_CURRENT_USER",     u"HKEY_CLASSES_ROOT", u"HKEY_USERS",
+        u"HKEY_CURRENT_CONFIG", u"HKEY_PERFORMANCE_DATA", u"HKEY_DYN_DATA"};
+    return std::any_of(std::begin(hives), std::end(hives),
+                       [&](QStringView hive) { return registryNamesEqual(name, hive); });
 }
 
-RegistryParse RegistryReader::read(const QByteArray& bytes,
-                                   const std::vector<QStringList>& unread) {
+RegistryParse RegistryReader::read(const QByteArray& bytes, const QList<QStringList>& dropped) {
     RegistryParse result;
     const Decoded decoded = decode(bytes);
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
         return result;
     }
-    Parser parser(decoded.utf8, unread);
+    Parser parser(decoded.utf8, result.root, dropped);
     if (!parser.readHeader()) {
-        result.error = QStringLiteral("the first line is not \"%1\"")
-                           .arg(QLatin1String(headerV5.data(), headerV5.size()));
+        result.error = QStringLiteral("the first line is not \"%1\"").arg(QLatin1String(headerV5));
         return result;
     }
-    result.skippedLines = parser.run(*result.root);
+    result.skippedLines = parser.run();
     return result;
 }

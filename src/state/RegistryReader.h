@@ -1,12 +1,11 @@
 #pragma once
 
+// Reading the text of a registry export. Internal to src/state; reentrant (no shared state).
+
 #include "state/RegistryKey.h"
 
-#include <memory>
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <vector>
 
 // What reading a registry export gives: the tree and, when the bytes are not a registry export
 // at all, why. Not an export: bytes that are not valid UTF-8 (or UTF-16 after its byte-order
@@ -15,24 +14,29 @@
 // after a bad key line are skipped up to the next good key line, so they never land in the wrong
 // key.
 struct RegistryParse {
-    std::unique_ptr<RegistryKey> root = std::make_unique<RegistryKey>();
+    RegistryKey root;
     QString error; // empty when the bytes are a registry export
     int skippedLines = 0;
 
     bool isExport() const { return error.isEmpty(); }
 };
 
-// Reads the text of a registry export ("Windows Registry Editor Version 5.00" or "REGEDIT4"),
-// in UTF-8, or in UTF-16 with a byte-order mark as Windows writes it. Empty input is an empty
-// export. Applies "[-key]" and "name"=- deletions as it goes. The tree shares the storage of
-// bytes (borrowed bytes are copied first).
-class RegistryReader {
-public:
-    // The keys at or below a path in unread (hive first), which the caller is about to replace,
-    // are left out, and their lines not looked at; the keys above them are still made.
-    static RegistryParse read(const QByteArray& bytes, const std::vector<QStringList>& unread = {});
+// Reads "Windows Registry Editor Version 5.00" or "REGEDIT4" exports as Windows imports them:
+// - in UTF-8, or UTF-16 after a byte-order mark; REGEDIT4 also in its 8-bit code page, taken as
+//   Latin-1, and its hex(1), hex(2) and hex(7) bytes are 8-bit text, widened to UTF-16;
+// - lines end in LF, CR LF or a lone CR; empty lines, blanks and comments (; or #) say nothing;
+// - a hex line ending in a comma and a backslash goes on on the next line that says something;
+//   one ending in a backslash anywhere else is a bad value, and the next line is read as it is;
+//   a key line is never more hex data: the value before it is cut short, so bad;
+// - "[-key]" and "name"=- deletions are applied as they come.
+// Empty input is an empty export.
+namespace RegistryReader {
+// The keys at or below a path in dropped (hive first), whose contents the caller is about to
+// replace, are left out as if removed after the whole text was read; their lines are read all
+// the same, but their names and values are not made.
+RegistryParse read(const QByteArray& bytes, const QList<QStringList>& dropped = {});
 
-    // The deepest key path the registry allows, hive included.
-    static constexpr int maxKeyDepth = 512;
-    static bool isHive(QStringView name);
-};
+// The deepest key path the registry allows, hive included.
+constexpr qsizetype maxKeyDepth = 512;
+bool isHive(QStringView name);
+} // namespace RegistryReader

@@ -1,19 +1,31 @@
 #pragma once
 
-#include "state/ByteArena.h"
 #include "state/FileSystem.h"
 #include "state/RegistryFile.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
-// One open settings key below HKEY_CURRENT_USER, for one restore or save: reads come from the
-// file as it was when it was first read, writes and erases collect until commit() saves them in
-// one transaction. Dropping the object without commit() discards them. The file is read only
-// when something is read: a save that reads nothing parses the file once, at commit.
+// One open settings key below HKEY_CURRENT_USER in the settings file, for one restore or save:
+// reads see the file as it was when first read, with the changes made since; writes and erases
+// collect until commit() saves them in one transaction. Dropping the object without commit()
+// discards them. The file is read only when something is read: a save that reads nothing reads
+// the file once, at commit.
+//
+// Ownership: the object owns its copy of the file's tree and its pending changes; nothing it
+// returns refers into it. Texts go in and come out as QStrings, shared by reference count (safe
+// across threads, as Qt's implicit sharing is). The FileSystem is shared with the caller; the
+// default one holds no state, so any number of stores may share it.
+//
+// Threads: an object is used by one thread at a time (it may be made on one thread and used on
+// another). Objects hold no state in common, so any number of them may be used at once on
+// different threads, for the same file too: each commit (and each look at a damaged file) holds
+// an exclusive flock on "<file>.lock" through an open file description of its own, which makes
+// transactions take turns within a process as between processes. A commit blocks until it has
+// the lock.
 class SettingsStore {
 public:
     // ${XDG_CONFIG_HOME:-$HOME/.config}/tarnwick/registry.reg
@@ -38,28 +50,27 @@ public:
     std::optional<QString> readString(const QString& section, const QString& name);
     // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
     // a missing one as empty text, found in one pass over the section. Throws as readString would
-    // for the first of them in that order. The source reads each text when asked; it is valid
-    // while the store lives and has neither written nor committed anything since.
+    // for the first of them in that order.
     QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
     // How many values a section holds; 0 when it is missing.
     qsizetype valueCount(const QString& section);
+
     // Sets a REG_SZ value, creating the section when missing. Throws SettingsError
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
     // for a value name over 16383 characters.
-    void writeString(const QString& section, const QString& name, QStringView text);
-    void writeString(const QString& section, const QString& name, const QString& text) {
-        writeString(section, name, QStringView(text));
+    void writeString(const QString& section, const QString& name, const QString& text);
+    void writeString(const QString& section, const QString& name, QStringView text) {
+        writeString(section, name, text.toString());
     }
     // Deletes the section with every key below it; a missing section is ignored.
     void eraseSection(const QString& section);
-    // Makes room for that many more writes and erases; a long list's save knows its length.
-    void reserve(qsizetype changes);
-    // Saves the writes and erases, in their order, onto the file as it is now (keys and values
-    // they do not touch stay as they are), then reads on from the result. Throws
-    // SettingsError naming the file and the system's reason when it cannot; the file then
-    // stays as it was (though a file that is not a registry export may have been moved aside,
-    // which the message then says too) and the changes stay pending.
+    // Saves the writes and erases in one transaction: takes the file's lock, reads the file
+    // afresh, makes the changes on it in their order (keys and values they do not touch stay as
+    // they are), writes a temporary file, flushes it and renames it over the file; then reads on
+    // from the result. Throws SettingsError naming the file and the system's reason when it
+    // cannot; the file then stays as it was (though a file that is not a registry export may have
+    // been moved aside, which the message then says too) and the changes stay pending.
     void commit();
 
     bool hasPendingChanges() const { return !changes_.empty(); }
@@ -72,55 +83,31 @@ public:
     const QString& problem() const { return problem_; }
 
 private:
-    // The log of a session's writes and erases, made again in order at commit on the file as it
-    // is then. Names and values share the arena's buffers.
+    // A write (a value set in a section) or an erase (a section deleted), kept to be made again
+    // at commit on the file as it is then.
     struct Change {
-        qsizetype section; // in sections_
-        bool erase;
-        SharedBytes name; // UTF-8
-        RegistryValue value;
-    };
-    // Finds a section's key, remembering the last one: a save writes thousands of values into
-    // the same section.
-    class SectionCursor {
-    public:
-        RegistryKey& create(RegistryKey& key, qsizetype section, const QStringList& path);
-        void forget() { key_ = nullptr; }
-
-    private:
-        qsizetype section_ = -1;
-        RegistryKey* key_ = nullptr;
+        QStringList section; // below the key
+        QString name;
+        QString text;
+        bool erase = false;
     };
 
-    void adopt(RegistrySnapshot snapshot);
+    void adopt(RegistryFileContents contents);
     const RegistryKey* sectionToRead(const QString& section);
-    qsizetype sectionIndex(const QString& section);
     void record(Change change);
-    // Makes the changes, in order, on a key.
-    void apply(RegistryKey& key) const;
-    // The sections (paths from the hive down) the changes replace whole: each is erased, and no
-    // later erase takes that section or one above it, so what the file holds there is never
-    // seen.
-    std::vector<QStringList> replacedSections() const;
-    static std::optional<QStringList> sectionPath(const QString& section);
-    static void erase(RegistryKey& key, const QStringList& path);
+    using Changes = std::deque<Change>; // grows without moving what it holds
+    // Makes the changes from first to last, in their order, below the key in root.
+    void apply(RegistryKey& root, Changes::const_iterator first,
+               Changes::const_iterator last) const;
 
     RegistryFile file_;
     QStringList keyPath_; // from the hive down
-    // The file as read, with the changes made on it; empty until the file is read.
-    std::unique_ptr<RegistryKey> root_;
-    RegistryFileVersion basis_; // the file root_ was read from
+    RegistryKey root_;    // the file as read, with the changes made on it
     bool loaded_ = false;
-    RegistryKey* key_ = nullptr;
-    std::vector<Change> changes_;
-    std::vector<QStringList> sections_; // the section paths changes_ refer to
-    ByteArena arena_;
-    SectionCursor cursor_;
+    Changes changes_;
+    // The last section written to and its path: a save writes thousands of values into one.
     QString lastSection_;
-    qsizetype lastSectionIndex_ = -1;
-    // The section of the last read that found one; thousands of reads go to the same section.
-    QString readSection_;
-    const RegistryKey* readKey_ = nullptr;
+    QStringList lastSectionPath_;
     QString movedAsideTo_;
     QString problem_;
 };

@@ -5,13 +5,19 @@
 #include "StateTestSupport.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <QDateTime>
 #include <QFileInfo>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -209,18 +215,71 @@ TEST_F(SettingsStoreTest, ASaveKeepsWhatItDoesNotTouch) {
          {QStringList{"HKEY_LOCAL_MACHINE"}, QStringList{"HKEY_CURRENT_USER", "Software"},
           QStringList{"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm2"}}) {
         SCOPED_TRACE(key.join('\\').toStdString());
-        ASSERT_NE(now.root->find(key), nullptr);
-        EXPECT_TRUE(*now.root->find(key) == *was.root->find(key));
+        ASSERT_NE(now.root.find(key), nullptr);
+        EXPECT_TRUE(*now.root.find(key) == *was.root.find(key));
     }
     const RegistryKey* nowForm =
-        now.root->find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
+        now.root.find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
     const RegistryKey* wasForm =
-        was.root->find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
+        was.root.find({"HKEY_CURRENT_USER", ".", "Tarnwick.ini", "TForm1"});
     for (const char* name : {"Extra", "Env", "Multi"}) {
         ASSERT_NE(nowForm->value(QString(name)), nullptr) << name;
         EXPECT_EQ(*nowForm->value(QString(name)), *wasForm->value(QString(name))) << name;
     }
-    EXPECT_EQ(nowForm->value(u"ShowCmd")->toString(), "1");
+    EXPECT_EQ(nowForm->value(u"ShowCmd")->text(), "1");
+}
+
+TEST_F(SettingsStoreTest, ASaveOfTheStateKeepsEveryOtherKeyOfAnyExport) {
+    const QByteArray v5 = "Windows Registry Editor Version 5.00\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"what a fuzz run found",
+         QByteArray::fromBase64("UkVHRURJVDQNDQoNCltIS0VZX0xPQ0FMX01BQ0hJTkVcU29mdHdhcmVcWF0NCkA9Im"
+                                "RlZmF1PWhleDowDQoibiI9aGV4KDApOlxcDQpbSEtFWV9DVVJSRU5UX1VTRVJcKUFc"
+                                "Ql0KIngiPSIxIgoiV2luZG9vbXdzIFJlZ2l5Ij0tCjsgDABtbWVudApbLUhLRVlfQ1"
+                                "VSUkVOVF+2DzYAYGAAAF0KW2hrNQBX")},
+        {"the list section holding hex lines that swallow nothing",
+         v5 + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n"
+              "\"Item0\"=hex(1):61,00,65\\\r\n[HKEY_USERS\\Other]\r\n\"a\"=\"1\"\r\n"
+              "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items\\Sub]\r\n"
+              "\"b\"=hex:01,\\\r\r\n; comment\r\r\n\r\r\n  02\r\r\n"},
+        {"REGEDIT4 in its 8-bit code page",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Caf\xE9]\r\n\"\xE9\"=\"\xE9\"\r\n"
+         "\"m\"=hex(7):61,00,62,00,00\r\n\"e\"=hex(2):25,54,4d,50,25,00\r\n"},
+        {"UTF-16 as regedit writes it, other hives, deletions",
+         utf16le("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n"
+                 "\"x\"=dword:00000010\r\n[-HKEY_LOCAL_MACHINE\\A]\r\n[HKEY_USERS\\B]\r\n"
+                 "@=\"default\"\r\n\"gone\"=\"1\"\r\n\"gone\"=-\r\n"
+                 "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\r\n\"Extra\"=hex(b):01,00,00,"
+                 "00,00,00,00,00\r\n")},
+        {"binary in key and value names",
+         v5 + "[HKEY_USERS\\\x01\x7f\xC3\xA9 ]\n\"\\n\\0\x02\"=\"v\"\n"
+              "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1\\\x03]\n\"x\"=hex:\n"},
+    };
+    const QStringList key{"HKEY_CURRENT_USER", ".", "Tarnwick.ini"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), c.bytes);
+        RegistryParse expected = RegistryReader::read(c.bytes);
+        ASSERT_TRUE(expected.isExport());
+        RegistryKey& tarnwick = expected.root.create(key);
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "ShowCmd", "1");
+        tarnwick.create({form}).setValue("ShowCmd", RegistryValue::fromText("1"));
+        store.eraseSection(list);
+        tarnwick.removeSubkey(list);
+        for (const char* name : {"Count", "Item0"}) {
+            store.writeString(list, name, "1");
+            tarnwick.create({list}).setValue(name, RegistryValue::fromText("1"));
+        }
+        store.commit();
+        const QByteArray written = readBytes(path());
+        EXPECT_EQ(written, RegistryWriter::write(expected.root)) << written.toStdString();
+        EXPECT_TRUE(RegistryReader::read(written).root == expected.root);
+    }
 }
 
 TEST_F(SettingsStoreTest, ReadingAnythingButAStringIsATypeError) {
@@ -609,7 +668,7 @@ TEST_F(SettingsStoreTest, ACommitLandsAsTheChangesWouldOneByOne) {
             other.commit();
         }
         RegistryParse expected = RegistryReader::read(readBytes(path()));
-        RegistryKey& key = expected.root->create(
+        RegistryKey& key = expected.root.create(
             {"HKEY_CURRENT_USER", QStringLiteral("."), QStringLiteral("Tarnwick.ini")});
         for (quint32 n = random() % 12 + 1; n > 0; --n) {
             const QString section = pick(sections);
@@ -623,44 +682,29 @@ TEST_F(SettingsStoreTest, ACommitLandsAsTheChangesWouldOneByOne) {
                 const QString name = pick(names);
                 const QString text = QString::number(random() % 100);
                 store.writeString(section, name, text);
-                key.create(section.split(u'\\')).setValue(name, RegistryValue::fromString(text));
+                key.create(section.split(u'\\')).setValue(name, RegistryValue::fromText(text));
             }
         }
         store.commit();
         const QByteArray written = readBytes(path());
-        EXPECT_EQ(written, RegistryWriter::write(*expected.root)) << "changes:\n"
-                                                                  << written.toStdString();
+        EXPECT_EQ(written, RegistryWriter::write(expected.root)) << "changes:\n"
+                                                                 << written.toStdString();
     }
 }
-
-namespace {
-
-// Looks at the files a minute from now, when their times are long settled.
-class LaterClock : public FileSystem {
-public:
-    timespec currentTime() override {
-        timespec now = FileSystem::currentTime();
-        now.tv_sec += 60;
-        return now;
-    }
-};
-
-} // namespace
 
 TEST_F(SettingsStoreTest, ACommitSeesAFileEditedInPlaceSinceItWasRead) {
     writeBytes(path(), exportHeader + "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\n"
                                       "\"ShowCmd\"=\"1\"\n");
-    // Written a while ago, so the edit below cannot share its time.
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(store.readString(form, "ShowCmd"), "1");
+    // Same size, same inode, same modification time: only the contents tell.
+    const QDateTime modified = QFileInfo(path()).lastModified();
     QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                                 QFileDevice::FileModificationTime));
-    file.close();
-    SettingsStore store(path(), settingsKey, std::make_shared<LaterClock>());
-    // Same size, same inode: only the contents and the times tell.
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek(file.size() - 3));
     file.write("3");
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
     store.writeString(form, "Visible", "0");
     store.commit();
@@ -695,6 +739,93 @@ TEST_F(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
             EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
                 << tag.toStdString() << i;
     }
+}
+
+TEST_F(SettingsStoreTest, TwoThreadsSavingAtOnceLoseNothing) {
+    // As a worker thread saving checkpoints and the window's thread saving at close would.
+    constexpr int saves = 40;
+    const auto saveMany = [&](const QString& tag) {
+        for (int i = 0; i < saves; ++i) {
+            SettingsStore store(path(), settingsKey);
+            store.writeString("Shared", tag + QString::number(i), QString(2000, u'x'));
+            store.writeString(tag, "Last", QString::number(i));
+            store.commit();
+        }
+    };
+    std::thread a(saveMany, QStringLiteral("A"));
+    std::thread b(saveMany, QStringLiteral("B"));
+    a.join();
+    b.join();
+
+    SettingsStore store(path(), settingsKey);
+    for (const QString tag : {"A", "B"}) {
+        EXPECT_EQ(store.readString(tag, "Last"), QString::number(saves - 1));
+        for (int i = 0; i < saves; ++i)
+            EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
+                << tag.toStdString() << i;
+    }
+}
+
+namespace {
+
+// Holds the first save that goes through it just before it flushes the new file, until released.
+class PausingFileSystem : public FileSystem {
+public:
+    int syncFile(int fd) override {
+        std::unique_lock lock(mutex_);
+        if (!paused_) {
+            paused_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        lock.unlock();
+        return FileSystem::syncFile(fd);
+    }
+    bool waitUntilPaused() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return paused_; });
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool paused_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, ATransactionKeepsOutAnotherOfTheSameProcess) {
+    auto pausing = std::make_shared<PausingFileSystem>();
+    std::thread first([&] {
+        SettingsStore store(path(), settingsKey, pausing);
+        store.writeString(form, "First", "1");
+        store.commit();
+    });
+    ASSERT_TRUE(pausing->waitUntilPaused());
+    // The lock belongs to the open file description: another one in this process is refused.
+    const int fd = ::open(QFile::encodeName(path() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(fd);
+    // A second store's save waits for the first, then applies onto its result.
+    std::thread second([&] {
+        SettingsStore store(path(), settingsKey);
+        store.writeString(form, "Second", "2");
+        store.commit();
+    });
+    pausing->release();
+    first.join();
+    second.join();
+    SettingsStore store(path(), settingsKey);
+    EXPECT_EQ(store.readString(form, "First"), "1");
+    EXPECT_EQ(store.readString(form, "Second"), "2");
 }
 
 TEST(SettingsStorePath, FollowsXdgConfigHome) {
