@@ -88,6 +88,8 @@ void FullScreenMode::enter() {
     focusBefore_ = window_.focusWidget();
     placement_.holdPlacement(placement_.placement());
     sliderHeight_ = parts_.slider->height();
+    // The slider lies over the engine's native window, where only a native window shows.
+    parts_.slider->setAttribute(Qt::WA_NativeWindow);
 
     // The panels are placed here until the window is back.
     setLayoutEnabled(&window_, false);
