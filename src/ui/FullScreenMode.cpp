@@ -89,7 +89,8 @@ void FullScreenMode::enter() {
     placement_.holdPlacement(placement_.placement());
     sliderHeight_ = parts_.slider->height();
     // The slider lies over the engine's native window, where only a native window shows.
-    parts_.slider->setAttribute(Qt::WA_NativeWindow);
+    if (parts_.videoSurface->testAttribute(Qt::WA_NativeWindow))
+        parts_.slider->setAttribute(Qt::WA_NativeWindow);
 
     // The panels are placed here until the window is back.
     setLayoutEnabled(&window_, false);
