@@ -32,6 +32,14 @@ public:
 
     // Runs ffmpeg with the arguments (output last); false when it fails.
     static bool ffmpeg(const QStringList& args);
+    // Runs ffmpeg for every job (its arguments, output last) at once: most of each is ffmpeg
+    // starting up. False when any failed; each failure is named on standard error.
+    static bool ffmpegAll(const QList<QStringList>& jobs);
+    // ffmpeg's arguments for a clip of one colour (an ffmpeg colour name), 160x120 at 25 fps in
+    // MPEG-1, written to `out`.
+    static QStringList colourClip(const QString& colour, int seconds, const QString& out);
+    // The same, red for the first half of the time and blue for the second.
+    static QStringList redThenBlueClip(int seconds, const QString& out);
 
 private:
     TestClips();
