@@ -25,7 +25,7 @@ const QRect kWindow(kOrigin, kSize);
 const QRect kScreen(0, 0, 1280, 1024);
 
 // Solid colours, short and long, and a clip red for its first half and blue for its second.
-class Clips {
+class Clips : public ClipFolder {
 public:
     static constexpr int kShortS = 2;
     static constexpr int kLongS = 8;
@@ -38,52 +38,38 @@ public:
                 jobs << TestClips::colourClip(QLatin1String(colour), seconds,
                                               path(colour, seconds));
         jobs << TestClips::redThenBlueClip(kHalvesS, halves());
-        ok_ = TestClips::ffmpegAll(jobs);
+        make(jobs);
     }
-    bool ok() const { return ok_; }
     QString path(const char* colour, int seconds) const {
-        return dir_.filePath(QStringLiteral("%1 %2s.mpg").arg(QLatin1String(colour)).arg(seconds));
+        return ClipFolder::path(
+            QStringLiteral("%1 %2s.mpg").arg(QLatin1String(colour)).arg(seconds));
     }
-    QString halves() const { return dir_.filePath(QStringLiteral("halves.mpg")); }
+    QString halves() const { return ClipFolder::path(QStringLiteral("halves.mpg")); }
     static QString uri(const QString& path) {
         return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
     }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
 };
 
-class DesktopE2E : public ::testing::Test {
+class DesktopE2E : public XvfbSuite<Clips> {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = std::make_unique<XvfbSession>();
-        clips_ = std::make_unique<Clips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        xvfb_.reset();
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(xvfb_->isRunning());
-        ASSERT_TRUE(clips_->ok());
+        XvfbSuite::SetUp();
         bus_ = std::make_unique<DbusSession>();
         ASSERT_TRUE(bus_->isRunning());
         screenSaver_ = std::make_unique<FakeScreenSaver>(*bus_, FakeScreenSaver::Kind::ScreenSaver);
         ASSERT_TRUE(screenSaver_->isReady());
         // The program takes the bus from the environment it is started in.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toLatin1());
-        app_ = std::make_unique<AppProcess>(*xvfb_, config_.path());
+        app_ = std::make_unique<AppProcess>(*x_, config_.path());
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_NE(xvfb_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
+        ASSERT_NE(x_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         ASSERT_TRUE(until([&] {
             return bus_->run("playerctl", {"--list-all"}).output.trimmed() == "tarnwick";
         })) << "the player never appeared on the bus";
     }
 
     void TearDown() override {
-        xvfb_->saveScreenOnFailure();
+        XvfbSuite::TearDown();
         if (app_ && app_->process().state() != QProcess::NotRunning) {
             EXPECT_EQ(app_->terminate(SIGTERM), 0) << app_->output().toStdString();
         }
@@ -99,7 +85,7 @@ protected:
     bool screenShows(const std::function<bool(const QImage&)>& condition, int timeoutMs = 15000) {
         return until(
             [&] {
-                last_ = xvfb_->screenshot();
+                last_ = x_->screenshot();
                 return !last_.isNull() && condition(last_);
             },
             timeoutMs);
@@ -126,26 +112,19 @@ protected:
     bool statusIs(const QString& status) {
         return until([&] { return playerctl({"status"}) == status; });
     }
-    void xdotool(const QStringList& args) const { xvfb_->xdotool(args); }
+    void xdotool(const QStringList& args) const { x_->xdotool(args); }
     void clickInWindow(QPoint at) const {
         const QPoint p = kWindow.topLeft() + at;
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     }
-    QRect windowGeometry() const {
-        return xvfb_->windowGeometry(xvfb_->waitForWindow(kCaption, 5000));
-    }
+    QRect windowGeometry() const { return x_->windowGeometry(x_->waitForWindow(kCaption, 5000)); }
 
-    static std::unique_ptr<XvfbSession> xvfb_;
-    static std::unique_ptr<Clips> clips_;
     QTemporaryDir config_;
     std::unique_ptr<DbusSession> bus_;
     std::unique_ptr<FakeScreenSaver> screenSaver_;
     std::unique_ptr<AppProcess> app_;
     QImage last_;
 };
-
-std::unique_ptr<XvfbSession> DesktopE2E::xvfb_;
-std::unique_ptr<Clips> DesktopE2E::clips_;
 
 TEST_F(DesktopE2E, PlayerctlDrivesThePlayerAndThePictureFollows) {
     EXPECT_EQ(playerctl({"status"}), "Stopped");

@@ -38,42 +38,25 @@ constexpr qint64 kHandOverBoundMs = 5000;
 
 // The clips: solid colours, each in a folder of its own under the same name, so that which one
 // plays tells which folder a relative path was taken from.
-class Clips {
+class Clips : public ClipFolder {
 public:
     Clips() {
         QList<QStringList> jobs;
         for (const auto& [folder, colour] :
              {std::pair{"one", "red"}, std::pair{"two", "blue"}, std::pair{"three", "lime"}}) {
-            QDir(dir_.path()).mkpath(QLatin1String(folder));
+            QDir(dir()).mkpath(QLatin1String(folder));
             jobs << TestClips::colourClip(QLatin1String(colour), 30,
-                                          this->folder(QLatin1String(folder)) + "/clip.mpg");
+                                          path(QLatin1String(folder)) + "/clip.mpg");
         }
-        ok_ = TestClips::ffmpegAll(jobs);
+        make(jobs);
     }
-    bool ok() const { return ok_; }
-    QString folder(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
+    QString folder(const QString& name) const { return path(name); }
 };
 
-class LaunchE2E : public ::testing::Test {
+class LaunchE2E : public XvfbSuite<Clips> {
 protected:
-    static void SetUpTestSuite() {
-        x_ = std::make_unique<XvfbSession>();
-        clips_ = std::make_unique<Clips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        x_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(x_->isRunning());
-        ASSERT_TRUE(clips_->ok());
-    }
     void TearDown() override {
-        x_->saveScreenOnFailure();
+        XvfbSuite::TearDown();
         // Each window ends as the user's close ends it, and no other is left.
         for (auto& launch : launches_) {
             if (launch->isRunning()) {
@@ -133,17 +116,12 @@ protected:
         std::cerr << "hand-over took " << later.runMs() << " ms\n";
     }
 
-    static std::unique_ptr<XvfbSession> x_;
-    static std::unique_ptr<Clips> clips_;
     QTemporaryDir config_;
     QTemporaryDir runtime_;
     std::vector<std::unique_ptr<AppProcess>> launches_;
     qulonglong window_ = 0;
     WindowShot last_;
 };
-
-std::unique_ptr<XvfbSession> LaunchE2E::x_;
-std::unique_ptr<Clips> LaunchE2E::clips_;
 
 TEST_F(LaunchE2E, FilesOnTheCommandLineAreListedAndTheFirstPlays) {
     AppProcess& first = launchWindow("one", {"clip.mpg", "../two/clip.mpg"});

@@ -24,15 +24,15 @@ using namespace MainWindowLayout;
 constexpr int kTickMs = 100;
 
 // The clips of this file: solid colours, and one that turns from red to blue half-way.
-class PlaybackClips {
+class PlaybackClips : public ClipFolder {
 public:
     static constexpr int kShortMs = 2000;
     static constexpr int kLongMs = 6000;
     static constexpr int kHalvesMs = 20000;
 
     PlaybackClips() {
-        QDir(dir_.path()).mkpath(QStringLiteral("short"));
-        QDir(dir_.path()).mkpath(QStringLiteral("long"));
+        QDir(dir()).mkpath(QStringLiteral("short"));
+        QDir(dir()).mkpath(QStringLiteral("long"));
         QList<QStringList> jobs;
         for (const QString colour : {"red", "lime", "blue"}) {
             jobs << TestClips::colourClip(colour, kShortMs / 1000,
@@ -41,37 +41,20 @@ public:
                                           longDir() + "/" + colour + ".mpg");
         }
         jobs << TestClips::redThenBlueClip(kHalvesMs / 1000, halves());
-        ok_ = TestClips::ffmpegAll(jobs);
+        make(jobs);
     }
 
-    bool ok() const { return ok_; }
-    QString shortDir() const { return dir_.filePath(QStringLiteral("short")); }
-    QString longDir() const { return dir_.filePath(QStringLiteral("long")); }
-    QString dir() const { return dir_.path(); }
-    QString halves() const { return dir_.filePath(QStringLiteral("halves.mpg")); }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
+    QString shortDir() const { return path(QStringLiteral("short")); }
+    QString longDir() const { return path(QStringLiteral("long")); }
+    QString halves() const { return path(QStringLiteral("halves.mpg")); }
 };
 
-class PlaybackE2E : public ::testing::Test {
+class PlaybackE2E : public XvfbSuite<PlaybackClips> {
 protected:
-    // One X server and one set of clips for the file; a program of its own for each test.
-    static void SetUpTestSuite() {
-        xvfb_ = std::make_unique<XvfbSession>();
-        clips_ = std::make_unique<PlaybackClips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        xvfb_.reset();
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(xvfb_->isRunning());
-        ASSERT_TRUE(clips_->ok());
-        app_ = std::make_unique<AppProcess>(*xvfb_, config_.path());
-        ASSERT_NE(xvfb_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
+        XvfbSuite::SetUp();
+        app_ = std::make_unique<AppProcess>(*x_, config_.path());
+        ASSERT_NE(x_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         // Mapped is not yet painted: wait for the empty list's white and the play button.
         ASSERT_TRUE(waitUntil([](const WindowShot& w) {
             return w.at(kList.center()) == QColor(Qt::white) && w.playButtonInFront() &&
@@ -80,7 +63,7 @@ protected:
     }
 
     void TearDown() override {
-        xvfb_->saveScreenOnFailure();
+        XvfbSuite::TearDown();
         if (app_) {
             EXPECT_EQ(app_->terminate(SIGTERM), 0) << app_->output().toStdString();
         }
@@ -89,7 +72,7 @@ protected:
     // The window alone, read straight from the server: an ImageMagick import per sample would
     // cost a third of a second, too coarse to time when one clip follows another.
     WindowShot grabWindow() const {
-        return WindowShot(xvfb_->screenshot(QRect(kOrigin, kSize)), QPoint(0, 0));
+        return WindowShot(x_->screenshot(QRect(kOrigin, kSize)), QPoint(0, 0));
     }
 
     // Samples the window until the condition holds on a sample (kept in last_).
@@ -102,7 +85,7 @@ protected:
             timeoutMs);
     }
 
-    void xdotool(const QStringList& args) const { xvfb_->xdotool(args); }
+    void xdotool(const QStringList& args) const { x_->xdotool(args); }
     static QStringList moveTo(QPoint inWindow) {
         const QPoint p = kOrigin + inWindow;
         return {"mousemove", QString::number(p.x()), QString::number(p.y())};
@@ -126,7 +109,7 @@ protected:
     void addFiles(const QString& folder, const QStringList& names) {
         const int before = grabWindow().listRows();
         click(kAddButton.center());
-        ASSERT_TRUE(xvfb_->pickInOpenDialog(folder, names)) << "the open dialog did not take them";
+        ASSERT_TRUE(x_->pickInOpenDialog(folder, names)) << "the open dialog did not take them";
         ASSERT_TRUE(waitUntil([&](const WindowShot& w) {
             return w.listRows() == before + int(names.size()) &&
                    w.picture() != Picture::Other; // the dialog has gone
@@ -153,15 +136,10 @@ protected:
             ticks, kTickMs);
     }
 
-    static std::unique_ptr<XvfbSession> xvfb_;
-    static std::unique_ptr<PlaybackClips> clips_;
     QTemporaryDir config_;
     std::unique_ptr<AppProcess> app_;
     WindowShot last_;
 };
-
-std::unique_ptr<XvfbSession> PlaybackE2E::xvfb_;
-std::unique_ptr<PlaybackClips> PlaybackE2E::clips_;
 
 const QPoint kPlayStop = kPlayStopButton.center();
 

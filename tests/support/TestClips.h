@@ -45,3 +45,21 @@ private:
     TestClips();
     QTemporaryDir dir_;
 };
+
+// Clips of a test's own, made with ffmpeg into a temporary folder.
+class ClipFolder {
+public:
+    bool ok() const { return ok_; }
+    QString dir() const { return dir_.path(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+protected:
+    // Makes every clip at once (ffmpeg's arguments, output last).
+    void make(const QList<QStringList>& jobs) {
+        ok_ = dir_.isValid() && TestClips::ffmpegAll(jobs);
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <QElapsedTimer>
 #include <QImage>
@@ -103,3 +104,25 @@ private:
 
 // The program under test (TARNWICK_BINARY, set by the test runner).
 QString tarnwickBinary();
+
+// A test suite with one X server and one set of clips (a ClipFolder) for the whole file, and a
+// program of each test's own; the screen is kept when a test fails.
+template <class Clips> class XvfbSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x_ = std::make_unique<XvfbSession>();
+        clips_ = std::make_unique<Clips>();
+    }
+    static void TearDownTestSuite() {
+        clips_.reset();
+        x_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(x_->isRunning());
+        ASSERT_TRUE(clips_->ok());
+    }
+    void TearDown() override { x_->saveScreenOnFailure(); }
+
+    static inline std::unique_ptr<XvfbSession> x_;
+    static inline std::unique_ptr<Clips> clips_;
+};
