@@ -1,3 +1,4 @@
+#include "Paths.h"
 #include "playlist/Playlist.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ QStringList deleteNaively(Playlist& list) {
     for (const auto& item : items)
         result.append(item.first);
     return result;
-}
-
-QStringList paths(int count) {
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list.append(QStringLiteral("/srv/media/film%1.avi").arg(i));
-    return list;
 }
 
 void expectNothingSelected(const Playlist& list) {
