@@ -53,7 +53,7 @@ public:
 class DesktopE2E : public XvfbSuite<Clips> {
 protected:
     void SetUp() override {
-        XvfbSuite::SetUp();
+        ASSERT_NO_FATAL_FAILURE(XvfbSuite::SetUp());
         bus_ = std::make_unique<DbusSession>();
         ASSERT_TRUE(bus_->isRunning());
         screenSaver_ = std::make_unique<FakeScreenSaver>(*bus_, FakeScreenSaver::Kind::ScreenSaver);

@@ -52,7 +52,7 @@ public:
 class PlaybackE2E : public XvfbSuite<PlaybackClips> {
 protected:
     void SetUp() override {
-        XvfbSuite::SetUp();
+        ASSERT_NO_FATAL_FAILURE(XvfbSuite::SetUp());
         app_ = std::make_unique<AppProcess>(*x_, config_.path());
         ASSERT_NE(x_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         // Mapped is not yet painted: wait for the empty list's white and the play button.
