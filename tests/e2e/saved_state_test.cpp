@@ -184,7 +184,7 @@ TEST_F(SavedStateE2E, ListOptionsCurrentItemAndPlaceSurviveARestart) {
             const ListRow seen = last.row(i);
             EXPECT_TRUE(nearColour(seen.background, rows[i].background, 8)) << "row " << i;
             EXPECT_EQ(seen.inkCount() > 0, i < items.size()) << "row " << i;
-            EXPECT_LE(seen.inkDifference(rows[i]), seen.ink.size() / 50) << "row " << i;
+            EXPECT_LE(seen.inkDifference(rows[i]), seen.ink.size() / 500) << "row " << i;
         }
         EXPECT_NE(rows[kCurrent].background, QColor(Qt::white));
         EXPECT_EQ(differingPixels(last.part(kAutoAdvanceBox), checkedBoxes[0]), 0);

@@ -66,9 +66,24 @@ bool isClip(Picture picture) {
 }
 
 int ListRow::inkDifference(const ListRow& other) const {
+    if (width != other.width || ink.size() != other.ink.size())
+        return int(std::max(ink.size(), other.ink.size()));
+    const qsizetype height = width > 0 ? ink.size() / width : 0;
+    const auto inkNear = [&](const ListRow& row, qsizetype x, qsizetype y) {
+        for (qsizetype ny = std::max<qsizetype>(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+            for (qsizetype nx = std::max<qsizetype>(x - 1, 0);
+                 nx <= std::min<qsizetype>(x + 1, width - 1); ++nx)
+                if (row.ink[ny * width + nx])
+                    return true;
+        return false;
+    };
     int count = 0;
-    for (qsizetype i = 0; i < ink.size() && i < other.ink.size(); ++i)
-        count += ink[i] != other.ink[i] ? 1 : 0;
+    for (qsizetype y = 0; y < height; ++y)
+        for (qsizetype x = 0; x < width; ++x) {
+            const qsizetype i = y * width + x;
+            if (ink[i] != other.ink[i] && !inkNear(ink[i] ? other : *this, x, y))
+                ++count;
+        }
     return count;
 }
 
@@ -118,7 +133,7 @@ bool WindowShot::isChecked(const QRect& box) const {
 
 ListRow WindowShot::row(int index) const {
     const QRect inner = onImage(listRow(index)).adjusted(2, 2, -2, -2);
-    ListRow seen{image_.pixelColor(inner.right(), inner.center().y()), {}};
+    ListRow seen{image_.pixelColor(inner.right(), inner.center().y()), inner.width(), {}};
     for (int y = inner.top(); y <= inner.bottom(); ++y)
         for (int x = inner.left(); x <= inner.right(); ++x)
             seen.ink << !nearColour(image_.pixelColor(x, y), seen.background, 80);

@@ -52,12 +52,16 @@ Picture pictureIn(const QImage& image, const QRect& rect, std::optional<QColor> 
 bool isClip(Picture picture);
 
 // A list row as seen: its background (white, or the selection's colour) and which pixels are
-// the ink of its text. The inside only: the focus item's outline lies on the row's edges.
+// the ink of its text, line by line. The inside only: the focus item's outline lies on the
+// row's edges.
 struct ListRow {
     QColor background;
+    int width = 0;
     QList<bool> ink;
     int inkCount() const { return int(ink.count(true)); }
-    // Pixels whose ink differs between the two.
+    // Pixels that are ink in one row with no ink of the other within a pixel of them. The edges
+    // of the same text drawn in another state (the focus item's, an inactive window's) shift
+    // by a shade and do not count; another glyph does.
     int inkDifference(const ListRow& other) const;
 };
 
