@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QDir>
@@ -296,6 +297,7 @@ TEST_F(PlaybackE2E, MovesOnByItselfStaysOnTheLastAndWrapsWhenLooping) {
     EXPECT_LE(seen[4].atMs - loopAt, kCheckEvery + kSlack) << record();
     followedTheEnd(5);
     EXPECT_TRUE(last_.isChecked(kAutoAdvanceBox) && last_.isChecked(kLoopBox));
+    std::cerr << "pictures seen (appeared-ended, ms): " << record() << "\n";
 }
 
 TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {
