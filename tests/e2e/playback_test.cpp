@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <QDir>
 #include <QElapsedTimer>
