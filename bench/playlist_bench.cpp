@@ -1,35 +1,12 @@
 // The list with 100,000 items of 60-character paths: append, delete a scattered selection,
 // select all, alone and behind a QListView, and the heap the list takes.
-#include "playlist/Playlist.h"
+#include "PlaylistTiming.h"
 
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <ctime>
-#include <functional>
 #include <malloc.h>
-#include <memory>
-#include <QApplication>
-#include <QListView>
 
 namespace {
 
-constexpr int ItemCount = 100000;
-constexpr int PathLength = 60;
-
-// "/home/tarnwick/Videos/Collection/Season 2024/e000012345.mpg": 60 characters each.
-QStringList paths(int count, int first = 0) {
-    QStringList list;
-    list.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        list.append(QStringLiteral("/home/tarnwick/Videos/Collection/Season 2024/e%1.mpg")
-                        .arg(i, 10, 10, QLatin1Char('0')));
-    return list;
-}
-
-const QStringList& basePaths() {
-    static const QStringList list = paths(ItemCount);
-    return list;
-}
+using namespace PlaylistTiming;
 
 // Every other row: 50,000 separate ranges, the most a selection of that size can have.
 QItemSelection everyOtherRow(Playlist& list) {
@@ -39,82 +16,17 @@ QItemSelection everyOtherRow(Playlist& list) {
     return selection;
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
+// A plain QListView, set up as the window's list is.
+const View kListView{"QListView", [] {
+                         auto view = std::make_unique<QListView>();
+                         view->setUniformItemSizes(true);
+                         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+                         return view;
+                     }};
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-// The list, prepared, then alone or bound to a shown QListView; `settle` lets the view lay
-// out and paint.
-class Fixture {
-public:
-    Fixture(bool withView, const std::function<void(Playlist&)>& prepare) {
-        list.setItems(basePaths());
-        prepare(list);
-        if (!withView)
-            return;
-        view = std::make_unique<QListView>();
-        view->setUniformItemSizes(true);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setModel(list.model());
-        std::unique_ptr<QItemSelectionModel> own(view->selectionModel());
-        view->setSelectionModel(list.selectionModel());
-        view->resize(280, 430);
-        view->viewport()->installEventFilter(&counter);
-        view->show();
-        settle();
-    }
-    // One layout and one paint now, rather than whenever the platform asks for the update;
-    // then whatever else was posted.
-    void settle() {
-        if (!view)
-            return;
-        view->viewport()->repaint();
-        QApplication::processEvents();
-    }
-
-    Playlist list;
-    PaintCounter counter;
-    std::unique_ptr<QListView> view;
-};
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Times `run` (and the view's layout and paint after it) alone, after `prepare`. The time is
-// the thread's CPU time, which other processes on a shared machine do not inflate; the wall
-// time is reported beside it.
 void timeEach(benchmark::State& state, const std::function<void(Playlist&)>& prepare,
               const std::function<void(Playlist&)>& run) {
-    const bool withView = state.range(0) != 0;
-    int paints = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        Fixture fixture(withView, prepare);
-        const int paintsBefore = fixture.counter.paints;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadSeconds();
-        run(fixture.list);
-        fixture.settle();
-        state.SetIterationTime(threadSeconds() - cpuStart);
-        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-        paints += fixture.counter.paints - paintsBefore;
-    }
-    state.counters["wall_ms"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
-    state.SetLabel(withView ? "QListView" : "list");
-    if (withView)
-        state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+    PlaylistTiming::timeEach(state, kListView, prepare, run);
 }
 
 void selectEveryOtherRow(Playlist& list) {
@@ -128,7 +40,7 @@ void BM_Fill(benchmark::State& state) {
 }
 
 void BM_Append10k(benchmark::State& state) {
-    static const QStringList more = paths(10000, ItemCount);
+    static const QStringList more = paths(10000, kItems);
     timeEach(
         state, [](Playlist&) {}, [](Playlist& list) { list.append(more); });
 }
@@ -138,7 +50,7 @@ void BM_DeleteSelected50kScattered(benchmark::State& state) {
         state,
         [](Playlist& list) {
             selectEveryOtherRow(list);
-            list.setFocusRow(ItemCount / 2);
+            list.setFocusRow(kItems / 2);
         },
         [](Playlist& list) { list.removeSelected(); });
 }
@@ -172,24 +84,24 @@ std::size_t heapInUse() {
 // texts (as a restore fills it) and for a plain QStringList holding the same paths; "after
 // append" includes the growth reserve.
 void BM_Memory(benchmark::State& state) {
-    const double pathBytes = double(ItemCount) * PathLength;
+    const double pathBytes = double(kItems) * kPathLength;
     double list = 0, appended = 0, stringList = 0;
     for (auto _ : state) {
-        const QStringList more = paths(1, ItemCount);
+        const QStringList more = paths(1, kItems);
         std::size_t before = heapInUse();
         {
             auto playlist = std::make_unique<Playlist>();
-            playlist->setItems(paths(ItemCount));
+            playlist->setItems(paths(kItems));
             list = double(heapInUse() - before);
             playlist->append(more);
             appended = double(heapInUse() - before);
         }
         before = heapInUse();
-        const QStringList copy = paths(ItemCount);
+        const QStringList copy = paths(kItems);
         stringList = double(heapInUse() - before);
         benchmark::DoNotOptimize(copy);
     }
-    state.counters["list_B_per_item"] = list / ItemCount;
+    state.counters["list_B_per_item"] = list / kItems;
     state.counters["list_ratio"] = list / pathBytes;
     state.counters["after_append_ratio"] = appended / pathBytes;
     state.counters["QStringList_ratio"] = stringList / pathBytes;
@@ -210,13 +122,5 @@ TARNWICK_BENCH_BOTH(BM_SelCountAndSelectedScattered);
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

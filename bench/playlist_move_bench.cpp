@@ -2,33 +2,12 @@
 // window's list view: a drag of 10,000 scattered selected items, and a drop of 1,000 files in
 // the middle. Beside them, as the reference from the same run, the deletion of the same 10,000
 // items and an append of 1,000.
-#include "playlist/Playlist.h"
+#include "PlaylistTiming.h"
 #include "ui/PlaylistView.h"
-
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <ctime>
-#include <functional>
-#include <memory>
-#include <QApplication>
 
 namespace {
 
-constexpr int kItems = 100000;
-
-QStringList paths(int count, int first = 0) {
-    QStringList list;
-    list.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        list.append(QStringLiteral("/home/tarnwick/Videos/Collection/Season 2024/e%1.mpg")
-                        .arg(i, 10, 10, QLatin1Char('0')));
-    return list;
-}
-
-const QStringList& basePaths() {
-    static const QStringList list = paths(kItems);
-    return list;
-}
+using namespace PlaylistTiming;
 
 // Every tenth row: 10,000 separate ranges.
 void selectEveryTenthRow(Playlist& list) {
@@ -39,58 +18,13 @@ void selectEveryTenthRow(Playlist& list) {
     list.setFocusRow(kItems / 2 + 5);
 }
 
-// The list, prepared, alone or behind a shown PlaylistView scrolled to its middle.
-class Fixture {
-public:
-    Fixture(bool withView, const std::function<void(Playlist&)>& prepare) {
-        list.setItems(basePaths());
-        prepare(list);
-        if (!withView)
-            return;
-        view = std::make_unique<PlaylistView>(nullptr);
-        view->setModel(list.model());
-        std::unique_ptr<QItemSelectionModel> own(view->selectionModel());
-        view->setSelectionModel(list.selectionModel());
-        view->resize(280, 430);
-        view->show();
-        view->scrollTo(list.model()->index(kItems / 2));
-        settle();
-    }
-    void settle() {
-        if (!view)
-            return;
-        view->viewport()->repaint();
-        QApplication::processEvents();
-    }
+// The window's list view, scrolled to the list's middle.
+const View kPlaylistView{"PlaylistView", [] { return std::make_unique<PlaylistView>(nullptr); },
+                         kItems / 2};
 
-    Playlist list;
-    std::unique_ptr<PlaylistView> view;
-};
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Times `run` and the view's layout and paint after it, in the thread's CPU time (other
-// processes on a shared machine do not inflate it); the wall time beside it.
 void timeEach(benchmark::State& state, const std::function<void(Playlist&)>& prepare,
               const std::function<void(Playlist&)>& run) {
-    const bool withView = state.range(0) != 0;
-    double wall = 0;
-    for (auto _ : state) {
-        Fixture fixture(withView, prepare);
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadSeconds();
-        run(fixture.list);
-        fixture.settle();
-        state.SetIterationTime(threadSeconds() - cpuStart);
-        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-    }
-    state.counters["wall_ms"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
-    state.SetLabel(withView ? "PlaylistView" : "list");
+    PlaylistTiming::timeEach(state, kPlaylistView, prepare, run);
 }
 
 void BM_Move10kScatteredToTheMiddle(benchmark::State& state) {
@@ -131,13 +65,5 @@ TARNWICK_BENCH_BOTH(BM_Insert1kInTheMiddle);
 TARNWICK_BENCH_BOTH(BM_Reference_Append1k);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

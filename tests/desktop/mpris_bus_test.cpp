@@ -3,6 +3,7 @@
 #include "desktop/MprisService.h"
 #include "DesktopFixture.h"
 #include "support/DbusSession.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -3,6 +3,7 @@
 #include "desktop/ScreenSaverInhibitor.h"
 #include "DesktopFixture.h"
 #include "support/DbusSession.h"
+#include "support/Wait.h"
 
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include "desktop/InstanceServer.h"
 #include "desktop/SingleInstance.h"
 #include "DesktopPrinting.h"
+#include "support/Wait.h"
 
 #include <future>
 #include <grp.h>
@@ -23,17 +24,6 @@
 namespace {
 
 using Outcome = SingleInstance::Outcome;
-
-// Runs the event loop until the condition holds or the time is up.
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class Instance : public ::testing::Test {
 protected:
@@ -90,7 +80,7 @@ protected:
         RawClient client(address.socketPath);
         client.send(bytes);
         auto answer = std::async(std::launch::async, [&client] { return client.answer(); });
-        processUntil(
+        waitWithEvents(
             [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return answer.get();
     }
@@ -105,7 +95,7 @@ TEST_F(Instance, TheFirstLaunchListensAndALaterOneHandsItsRequestOver) {
     QSignalSpy received(server.get(), &InstanceServer::requestReceived);
     const LaunchRequest request{true, "/home/u", {"a.mpg", "-", "file:///x.avi"}};
     auto later = launch(request);
-    ASSERT_TRUE(processUntil([&] { return !received.isEmpty(); }));
+    ASSERT_TRUE(waitWithEvents([&] { return !received.isEmpty(); }));
     const SingleInstance::Claim claim = later.get();
     EXPECT_EQ(claim.outcome, Outcome::HandedOver) << claim.problem.toStdString();
     EXPECT_FALSE(claim.listener.isValid());
@@ -114,7 +104,7 @@ TEST_F(Instance, TheFirstLaunchListensAndALaterOneHandsItsRequestOver) {
 
     // Without files too: the window then only comes to the front.
     auto bare = launch({});
-    ASSERT_TRUE(processUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(waitWithEvents([&] { return received.size() == 2; }));
     EXPECT_EQ(bare.get().outcome, Outcome::HandedOver);
     EXPECT_EQ(received[1][0].value<LaunchRequest>(), LaunchRequest{});
 }
@@ -128,7 +118,7 @@ TEST_F(Instance, ManyLaunchesAtOnceMakeOneListenerThatTakesAllTheOthers) {
     std::vector<bool> finished(kLaunches, false);
     int listening = 0;
     std::unique_ptr<QSignalSpy> received;
-    ASSERT_TRUE(processUntil([&] {
+    ASSERT_TRUE(waitWithEvents([&] {
         for (int i = 0; i < kLaunches; ++i) {
             if (finished[i] ||
                 launches[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -162,7 +152,7 @@ TEST_F(Instance, ASocketLeftByAKilledProgramIsReplaced) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     QSignalSpy received(server.get(), &InstanceServer::requestReceived);
     auto later = launch({false, "/", {"b.mpg"}});
-    ASSERT_TRUE(processUntil([&] { return !received.isEmpty(); }));
+    ASSERT_TRUE(waitWithEvents([&] { return !received.isEmpty(); }));
     EXPECT_EQ(later.get().outcome, Outcome::HandedOver);
 }
 
@@ -189,7 +179,7 @@ TEST_F(Instance, AWindowOnItsWayOutIsAskedAgainUntilItHasGone) {
     server->stopAnswering();
     // Refused each time it asks, the launch gives up when its time is up...
     auto refused = launch({false, "/", {"a.mpg"}}, 300);
-    ASSERT_TRUE(processUntil(
+    ASSERT_TRUE(waitWithEvents(
         [&] { return refused.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     const SingleInstance::Claim claim = refused.get();
     EXPECT_EQ(claim.outcome, Outcome::Failed);
@@ -223,11 +213,13 @@ TEST_F(Instance, GarbageTruncatedOversizedAndSilentClientsAreClosedUnansweredCha
     };
     for (const auto& c : cases)
         EXPECT_EQ(exchange(c.bytes), Answer::ClosedUnanswered) << c.what;
-    processUntil([] { return false; }, 50);
+    // A request the server takes is queued before its connection closes: once what is posted
+    // has been delivered, none of these can still arrive.
+    deliverPostedEvents();
     EXPECT_TRUE(received.isEmpty());
     // The server still takes a good one.
     EXPECT_EQ(exchange(good), Answer::Accepted);
-    ASSERT_TRUE(processUntil([&] { return received.size() == 1; }));
+    ASSERT_TRUE(waitWithEvents([&] { return received.size() == 1; }));
 }
 
 TEST_F(Instance, ASlowClientDoesNotHoldUpTheOthers) {
@@ -237,11 +229,11 @@ TEST_F(Instance, ASlowClientDoesNotHoldUpTheOthers) {
     RawClient slow(address.socketPath);
     slow.send(good.first(5));
     EXPECT_EQ(exchange(good), Answer::Accepted);
-    ASSERT_TRUE(processUntil([&] { return received.size() == 1; }));
+    ASSERT_TRUE(waitWithEvents([&] { return received.size() == 1; }));
     // The slow one finishes later and is taken too.
     slow.send(good.sliced(5));
     auto answer = std::async(std::launch::async, [&slow] { return slow.answer(); });
-    ASSERT_TRUE(processUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(waitWithEvents([&] { return received.size() == 2; }));
     EXPECT_EQ(answer.get(), Answer::Accepted);
 }
 
@@ -251,7 +243,7 @@ TEST_F(Instance, AConnectionOfAnotherUserIsClosedUnanswered) {
     // Launches of this very process, as if they were another user's.
     server->setUser(::getuid() + 1);
     EXPECT_EQ(exchange(LaunchMessage::encode({false, "/", {"a.mpg"}})), Answer::ClosedUnanswered);
-    processUntil([] { return false; }, 50);
+    deliverPostedEvents();
     EXPECT_TRUE(received.isEmpty());
 }
 
@@ -265,7 +257,7 @@ int asNobody(const std::function<int()>& body, const std::function<void()>& whil
         ::_exit(body());
     }
     int status = 0;
-    processUntil([&] {
+    waitWithEvents([&] {
         whileWaiting();
         return ::waitpid(child, &status, WNOHANG) == child;
     });
@@ -291,7 +283,7 @@ TEST_F(Instance, AnotherUsersLaunchIsRefusedByTheKernelsWordOnWhoItIs) {
         },
         [] {});
     EXPECT_EQ(result, 0) << "0: closed unanswered, 1: accepted, 2: no connection";
-    processUntil([] { return false; }, 50);
+    deliverPostedEvents();
     EXPECT_TRUE(received.isEmpty());
 }
 

@@ -4,18 +4,19 @@
 // the file must hold a whole state of that session, the last one or an earlier one, never a
 // torn or an empty file, and never older than the state of two seconds before the kill; the
 // next run goes on from whatever it holds.
+#include "support/SettingsFile.h"
 #include "support/TestClips.h"
+#include "support/Wait.h"
+#include "support/WindowReader.h"
 #include "support/XvfbSession.h"
 
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,105 +24,13 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tarnwick v.1.01");
-const QString kFormSection = QStringLiteral("HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1");
-const QString kListSection =
-    QStringLiteral("HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items");
+using namespace MainWindowLayout;
+
 // Long enough that writing the file takes a while, so kills land inside writes too.
 constexpr int kItems = 5000;
 constexpr int kTwoSeconds = 2000;
 
-// Places in the window's client area (the frame is the client area without a window manager).
-constexpr int kRightPanelX = 531;
-constexpr int kItemHeight = 13;
-QRect inButtonPanel(int x, int y, int w, int h) {
-    return {kRightPanelX + 2 + x, 2 + y, w, h};
-}
-const QRect kAddButton = inButtonPanel(128, 80, 145, 25);
-const QRect kAutoNextBox = inButtonPanel(8, 8, 16, 17);
-const QRect kLoopBox = inButtonPanel(8, 24, 16, 17);
-QRect listRow(int row) {
-    return {kRightPanelX + 2, 113 + row * kItemHeight, 276, kItemHeight};
-}
-
-using Values = QList<QPair<QString, QString>>;
-using Sections = QMap<QString, Values>;
-
-// What the session keeps, as the test follows it.
-struct SessionState {
-    QStringList items;
-    int current = 0;
-    bool autoNext = false;
-    bool loop = false;
-    QPoint origin{209, 100};
-
-    // The file a checkpoint (or the close-time save) writes for this state.
-    Sections stored() const {
-        const QString normal = QStringLiteral("%1,%2,%3,%4")
-                                   .arg(origin.x())
-                                   .arg(origin.y())
-                                   .arg(origin.x() + 811)
-                                   .arg(origin.y() + 542);
-        const auto boolean = [](bool on) { return on ? QStringLiteral("True") : "False"; };
-        const Values form = {{"Flags", "0"},
-                             {"ShowCmd", "1"},
-                             {"PixelsPerInch", "96"},
-                             {"MinMaxPos(1280x1024)", "-1,-1,-1,-1"},
-                             {"MinMaxPos", "-1,-1,-1,-1"},
-                             {"NormPos(1280x1024)", normal},
-                             {"NormPos", normal},
-                             {"Visible", "0"},
-                             {"FileIndex_Value", QString::number(current)},
-                             {"MPlayer_FileName", items.value(current)},
-                             {"AutoNext_Checked", boolean(autoNext)},
-                             {"Loop_Checked", boolean(loop)}};
-        Values list = {{"Count", QString::number(items.size())}};
-        list.reserve(items.size() + 1);
-        for (qsizetype i = 0; i < items.size(); ++i)
-            list.append({QStringLiteral("Item%1").arg(i), items[i]});
-        return {{kFormSection, form}, {kListSection, list}};
-    }
-
-    QByteArray exported() const {
-        QByteArray out = "Windows Registry Editor Version 5.00\r\n\r\n";
-        const Sections sections = stored();
-        for (auto it = sections.begin(); it != sections.end(); ++it) {
-            out += "[" + it.key().toUtf8() + "]\r\n";
-            for (const auto& [name, text] : it.value())
-                out += "\"" + name.toUtf8() + "\"=\"" + text.toUtf8() + "\"\r\n";
-            out += "\r\n";
-        }
-        return out;
-    }
-};
-
-// The export as written: sections with their quoted values in file order. Anything else,
-// including a value cut short, is kept raw and shows up as a difference.
-Sections readExport(const QByteArray& bytes) {
-    Sections sections;
-    QString section;
-    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2);
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith(QLatin1String("Windows Registry Editor")))
-            continue;
-        const qsizetype split = line.indexOf(QLatin1String("\"=\""));
-        if (line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')) && split > 0)
-            sections[section].append(
-                {line.mid(1, split - 1), line.mid(split + 3, line.size() - split - 4)});
-        else
-            sections[section].append({QStringLiteral("raw"), line});
-    }
-    for (auto it = sections.begin(); it != sections.end();)
-        it = it.value().isEmpty() ? sections.erase(it) : std::next(it);
-    return sections;
-}
-
-QString summary(const SessionState& s) {
+QString summary(const StoredSession& s) {
     return QStringLiteral("%1 items, current %2, auto-next %3, loop %4, at %5,%6")
         .arg(s.items.size())
         .arg(s.current)
@@ -132,11 +41,11 @@ QString summary(const SessionState& s) {
 }
 
 // The first values in which two files differ, for the failure message.
-QString differences(const Sections& a, const Sections& b) {
+QString differences(const StoredKeys& a, const StoredKeys& b) {
     QStringList out;
     for (const QString& section :
          QSet<QString>(a.keyBegin(), a.keyEnd()) | QSet<QString>(b.keyBegin(), b.keyEnd())) {
-        const Values va = a.value(section), vb = b.value(section);
+        const StoredValues va = a.value(section), vb = b.value(section);
         for (qsizetype i = 0; i < std::max(va.size(), vb.size()) && out.size() < 5; ++i)
             if (va.value(i) != vb.value(i))
                 out << QStringLiteral("%1: %2=%3 / %4=%5")
@@ -146,9 +55,9 @@ QString differences(const Sections& a, const Sections& b) {
     return out.join(QLatin1Char('\n'));
 }
 
-QString summary(const Sections& sections) {
-    const Values form = sections.value(kFormSection);
-    QStringList parts{QStringLiteral("%1 list values").arg(sections.value(kListSection).size())};
+QString summary(const StoredKeys& keys) {
+    const StoredValues form = keys.value(SettingsKeys::kForm);
+    QStringList parts{QStringLiteral("%1 list values").arg(keys.value(SettingsKeys::kList).size())};
     for (const auto& [name, text] : form)
         if (name == "FileIndex_Value" || name.endsWith("_Checked") || name == "NormPos")
             parts << name + "=" + text;
@@ -162,7 +71,7 @@ struct Edit {
     QString name; // Add: the file typed into the dialog, in full
     QPoint to;    // Move: the window's new place
 
-    void apply(SessionState& s) const {
+    void apply(StoredSession& s) const {
         switch (kind) {
         case AutoNext:
             s.autoNext = !s.autoNext;
@@ -244,33 +153,12 @@ FileStamp stampOf(const QString& path) {
     return {true, info.st_size, info.st_mtim};
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
-
-// Pixels of an option box's indicator that are not the white of an empty box: its check mark.
-int checkMarkPixels(const QImage& box) {
-    int count = 0;
-    for (int y = 4; y < box.height() - 4; ++y)
-        for (int x = 4; x < box.width() - 4; ++x)
-            count += nearColour(box.pixelColor(x, y), Qt::white, 100) ? 0 : 1;
-    return count;
-}
-
 class CheckpointKillE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x.isRunning());
         ASSERT_TRUE(clips.isValid() && config.isValid());
-        ASSERT_TRUE(
-            TestClips::ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x120:rate=25:duration=1",
-                               "-c:v", "mpeg1video", "-q:v", "4", path("clip.mpg")}));
+        ASSERT_TRUE(TestClips::ffmpeg(TestClips::colourClip("blue", 1, path("clip.mpg"))));
         // Every item is a file of its own, all of them the one clip.
         for (int i = 0; i < kItems + 2; ++i)
             ASSERT_TRUE(QFile::link(path("clip.mpg"), path(itemName(i))));
@@ -281,64 +169,43 @@ protected:
         return QStringLiteral("item%1.mpg").arg(i, 5, 10, QChar('0'));
     }
     QString path(const QString& name) const { return QDir(clips.path()).filePath(name); }
-    QString storePath() const { return config.path() + "/tarnwick/registry.reg"; }
+    QString storePath() const { return settingsFilePath(config.path()); }
+    void TearDown() override { x.saveScreenOnFailure(); }
 
     void click(QPoint at) {
         const QPoint p = origin + at;
-        x.run("xdotool",
-              {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        x.xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     }
-    void moveMouseAway() { x.run("xdotool", {"mousemove", "1270", "1010"}); }
-    QImage part(const QRect& r) const { return x.screenshot().copy(r.translated(origin)); }
-    bool checked(const QRect& box) const { return checkMarkPixels(part(box)) > 8; }
+    void moveMouseAway() { x.xdotool({"mousemove", "1270", "1010"}); }
+    WindowShot shot() const { return WindowShot(x.screenshot(), origin); }
     // The list's first row holds text: the restored list is on screen.
-    bool listPainted() const {
-        const QImage row = part(listRow(0).adjusted(2, 2, -2, -2));
-        int ink = 0;
-        for (int yy = 0; yy < row.height(); ++yy)
-            for (int xx = 0; xx < row.width(); ++xx)
-                ink += nearColour(row.pixelColor(xx, yy), row.pixelColor(row.width() - 1, yy), 80)
-                           ? 0
-                           : 1;
-        return ink > 20;
-    }
+    bool listPainted() const { return shot().row(0).inkCount() > 20; }
 
     // Sends the edit's input. An add returns once its dialog has gone; false when it went wrong.
     bool perform(const Edit& edit) {
         switch (edit.kind) {
         case Edit::AutoNext:
-            click(kAutoNextBox.center());
+            click(kAutoAdvanceBox.center());
             return true;
         case Edit::Loop:
             click(kLoopBox.center());
             return true;
         case Edit::Delete:
             click(listRow(edit.row).center());
-            x.run("xdotool", {"key", "Delete"});
+            x.xdotool({"key", "Delete"});
             return true;
         case Edit::DeleteAgain:
-            x.run("xdotool", {"key", "Delete"});
+            x.xdotool({"key", "Delete"});
             return true;
         case Edit::Move:
-            x.run("xdotool", {"windowmove", QString::number(window), QString::number(edit.to.x()),
-                              QString::number(edit.to.y())});
+            x.xdotool({"windowmove", QString::number(window), QString::number(edit.to.x()),
+                       QString::number(edit.to.y())});
             origin = edit.to;
-            return waitUntil([&] { return x.windowGeometry(window).topLeft() == edit.to; });
-        case Edit::Add: {
+            return waitWithEvents([&] { return x.windowGeometry(window).topLeft() == edit.to; },
+                                  20000);
+        case Edit::Add:
             click(kAddButton.center());
-            const qulonglong dialog = x.waitForWindow(QStringLiteral("^Open$"), 20000);
-            if (dialog == 0)
-                return false;
-            // Typing must not start before the dialog has the keyboard.
-            x.run("xdotool", {"windowfocus", "--sync", QString::number(dialog)});
-            x.run("xdotool", {"type", "--delay", "40", edit.name});
-            x.run("xdotool", {"key", "Return"});
-            return waitUntil([&] {
-                return x.run("xdotool", {"search", "--onlyvisible", "--name", "^Open$"})
-                    .trimmed()
-                    .isEmpty();
-            });
-        }
+            return x.pickInOpenDialog({}, {edit.name});
         }
         return false;
     }
@@ -351,7 +218,7 @@ protected:
 };
 
 TEST_F(CheckpointKillE2E, EveryKillLeavesAWholeStateOfTheSessionNoOlderThanTwoSeconds) {
-    SessionState state;
+    StoredSession state;
     for (int i = 0; i < kItems; ++i)
         state.items << path(itemName(i));
     {
@@ -359,7 +226,7 @@ TEST_F(CheckpointKillE2E, EveryKillLeavesAWholeStateOfTheSessionNoOlderThanTwoSe
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(state.exported());
     }
-    ASSERT_EQ(readExport(state.exported()), state.stored());
+    ASSERT_EQ(readSettings(state.exported()), state.keys());
 
     // Moments measured from the last edit sent, or taken from the file itself.
     const QList<Cycle> cycles = {
@@ -384,13 +251,15 @@ TEST_F(CheckpointKillE2E, EveryKillLeavesAWholeStateOfTheSessionNoOlderThanTwoSe
                               << (app.terminate(SIGKILL), app.output().toStdString());
         ASSERT_EQ(x.windowGeometry(window).topLeft(), state.origin);
         moveMouseAway();
-        ASSERT_TRUE(waitUntil([&] { return listPainted(); })) << "the list never showed";
+        ASSERT_TRUE(waitWithEvents([&] { return listPainted(); }, 20000))
+            << "the list never showed";
         // The start shows the options as the file holds them: the issue's own check is the kill
         // two seconds after the first click on the loop box.
-        EXPECT_EQ(checked(kAutoNextBox), state.autoNext);
-        EXPECT_EQ(checked(kLoopBox), state.loop);
+        const WindowShot start = shot();
+        EXPECT_EQ(start.isChecked(kAutoAdvanceBox), state.autoNext);
+        EXPECT_EQ(start.isChecked(kLoopBox), state.loop);
 
-        QList<SessionState> states{state};
+        QList<StoredSession> states{state};
         QList<qint64> sentAt{-1000000};
         const FileStamp leftover = stampOf(storePath() + ".tmp");
         QElapsedTimer clock;
@@ -424,16 +293,16 @@ TEST_F(CheckpointKillE2E, EveryKillLeavesAWholeStateOfTheSessionNoOlderThanTwoSe
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
         ASSERT_FALSE(bytes.isEmpty()) << "the kill left no settings file";
-        const Sections stored = readExport(bytes);
+        const StoredKeys stored = readSettings(bytes);
         qsizetype found = -1;
         for (qsizetype k = states.size() - 1; k >= 0 && found < 0; --k)
-            if (states[k].stored() == stored)
+            if (states[k].keys() == stored)
                 found = k;
-        ASSERT_GE(found, 0)
-            << "the file holds no state of the session: " << summary(stored).toStdString()
-            << "\nlast state: " << summary(states.last()).toStdString()
-            << "\nfirst differences from the state before the last edit:\n"
-            << differences(stored, states[states.size() - 2].stored()).toStdString();
+        ASSERT_GE(found, 0) << "the file holds no state of the session: "
+                            << summary(stored).toStdString()
+                            << "\nlast state: " << summary(states.last()).toStdString()
+                            << "\nfirst differences from the state before the last edit:\n"
+                            << differences(stored, states[states.size() - 2].keys()).toStdString();
         qsizetype twoSecondsBefore = 0;
         for (qsizetype k = 0; k < sentAt.size(); ++k)
             if (sentAt[k] <= killedAt - kTwoSeconds)
@@ -456,11 +325,11 @@ TEST_F(CheckpointKillE2E, EveryKillLeavesAWholeStateOfTheSessionNoOlderThanTwoSe
     AppProcess app(x, config.path());
     window = x.waitForWindow(kCaption, 60000);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitUntil([&] { return listPainted(); }));
+    ASSERT_TRUE(waitWithEvents([&] { return listPainted(); }, 20000));
     EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().toStdString();
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(readExport(file.readAll()), state.stored());
+    EXPECT_EQ(readSettings(file.readAll()), state.keys());
 }
 
 } // namespace

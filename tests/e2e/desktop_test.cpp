@@ -3,190 +3,73 @@
 // its inhibitions, and the picture on the screen follows every command, full screen included.
 #include "support/DbusSession.h"
 #include "support/TestClips.h"
+#include "support/Wait.h"
+#include "support/WindowReader.h"
 #include "support/XvfbSession.h"
 
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <string>
 
-// Last: Xlib's macros (None, Bool, Status ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
-const QString kCaption = QStringLiteral("Tarnwick v.1.01");
-const QRect kWindow(209, 100, 811, 542);
+using namespace MainWindowLayout;
+
+const QRect kWindow(kOrigin, kSize);
 const QRect kScreen(0, 0, 1280, 1024);
-// Places inside the window, whose client area lies at 209, 100 (no window manager: frame =
-// client area).
-const QRect kVideoMiddle(165, 153, 200, 200);
-const QPoint kPanel3(533, 2);
-const QRect kAutoNextBox(kPanel3.x() + 8, kPanel3.y() + 9, 13, 13);
-const QRect kLoopBox(kPanel3.x() + 8, kPanel3.y() + 25, 13, 13);
-const QRect kList(533, 113, 276, 427);
-
-enum class Picture { Red, Lime, Blue, Other };
-
-const char* nameOf(Picture p) {
-    switch (p) {
-    case Picture::Red:
-        return "red";
-    case Picture::Lime:
-        return "lime";
-    case Picture::Blue:
-        return "blue";
-    case Picture::Other:
-        break;
-    }
-    return "other";
-}
-
-// What nine tenths of the rectangle show.
-Picture pictureIn(const QImage& image, const QRect& rect) {
-    const int area = rect.width() * rect.height();
-    const std::pair<Picture, QColor> colours[] = {{Picture::Red, QColor(255, 0, 0)},
-                                                  {Picture::Lime, QColor(0, 255, 0)},
-                                                  {Picture::Blue, QColor(0, 0, 255)}};
-    for (const auto& [picture, colour] : colours)
-        if (countColour(image, rect, colour, 60) > area * 9 / 10)
-            return picture;
-    return Picture::Other;
-}
-
-bool isChecked(const QImage& screen, const QRect& box) {
-    int dark = 0;
-    const QRect inside = box.translated(kWindow.topLeft()).adjusted(2, 2, -2, -2);
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            dark += screen.pixelColor(x, y).lightness() < 100;
-    return dark >= 5;
-}
-
-// The whole screen straight from the X server: an ImageMagick import per sample is too slow to
-// follow playback.
-class ScreenReader {
-public:
-    explicit ScreenReader(const QString& display)
-        : display_(XOpenDisplay(display.toLatin1().constData())) {}
-    bool isOpen() const { return display_ != nullptr; }
-
-    QImage grab() const {
-        if (!display_)
-            return {};
-        Display* d = display_.get();
-        XImage* raw = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(kScreen.width()),
-                                unsigned(kScreen.height()), AllPlanes, ZPixmap);
-        if (!raw)
-            return {};
-        const std::unique_ptr<XImage, ImageDeleter> image(raw);
-        QImage out(kScreen.size(), QImage::Format_RGB32);
-        for (int y = 0; y < kScreen.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < kScreen.width(); ++x)
-                line[x] = 0xff000000u | (XGetPixel(image.get(), x, y) & 0xffffffu);
-        }
-        return out;
-    }
-
-private:
-    struct DisplayCloser {
-        void operator()(Display* d) const { XCloseDisplay(d); }
-    };
-    struct ImageDeleter {
-        void operator()(XImage* image) const { XDestroyImage(image); }
-    };
-    std::unique_ptr<Display, DisplayCloser> display_;
-};
 
 // Solid colours, short and long, and a clip red for its first half and blue for its second.
-class Clips {
+class Clips : public ClipFolder {
 public:
     static constexpr int kShortS = 2;
     static constexpr int kLongS = 8;
     static constexpr int kHalvesS = 20;
 
     Clips() {
-        for (const char* colour : {"red", "lime", "blue"}) {
+        QList<QStringList> jobs;
+        for (const char* colour : {"red", "lime", "blue"})
             for (int seconds : {kShortS, kLongS})
-                ok_ =
-                    TestClips::ffmpeg({"-f", "lavfi", "-i",
-                                       QStringLiteral("color=c=%1:size=160x120:rate=25:"
-                                                      "duration=%2")
-                                           .arg(QLatin1String(colour))
-                                           .arg(seconds),
-                                       "-c:v", "mpeg1video", "-q:v", "4", path(colour, seconds)}) &&
-                    ok_;
-        }
-        const QString half = QString::number(kHalvesS / 2);
-        ok_ = TestClips::ffmpeg({"-f", "lavfi", "-i",
-                                 "color=c=red:size=160x120:rate=25:duration=" + half, "-f", "lavfi",
-                                 "-i", "color=c=blue:size=160x120:rate=25:duration=" + half,
-                                 "-filter_complex", "[0][1]concat=n=2:v=1", "-c:v", "mpeg1video",
-                                 "-q:v", "4", halves()}) &&
-              ok_;
+                jobs << TestClips::colourClip(QLatin1String(colour), seconds,
+                                              path(colour, seconds));
+        jobs << TestClips::redThenBlueClip(kHalvesS, halves());
+        make(jobs);
     }
-    bool ok() const { return ok_; }
     QString path(const char* colour, int seconds) const {
-        return dir_.filePath(QStringLiteral("%1 %2s.mpg").arg(QLatin1String(colour)).arg(seconds));
+        return ClipFolder::path(
+            QStringLiteral("%1 %2s.mpg").arg(QLatin1String(colour)).arg(seconds));
     }
-    QString halves() const { return dir_.filePath(QStringLiteral("halves.mpg")); }
+    QString halves() const { return ClipFolder::path(QStringLiteral("halves.mpg")); }
     static QString uri(const QString& path) {
         return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
     }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = true;
 };
 
-class DesktopE2E : public ::testing::Test {
+class DesktopE2E : public XvfbSuite<Clips> {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = std::make_unique<XvfbSession>();
-        screen_ = std::make_unique<ScreenReader>(xvfb_->display());
-        clips_ = std::make_unique<Clips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        screen_.reset();
-        xvfb_.reset();
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(xvfb_->isRunning());
-        ASSERT_TRUE(screen_->isOpen());
-        ASSERT_TRUE(clips_->ok());
+        ASSERT_NO_FATAL_FAILURE(XvfbSuite::SetUp());
         bus_ = std::make_unique<DbusSession>();
         ASSERT_TRUE(bus_->isRunning());
         screenSaver_ = std::make_unique<FakeScreenSaver>(*bus_, FakeScreenSaver::Kind::ScreenSaver);
         ASSERT_TRUE(screenSaver_->isReady());
         // The program takes the bus from the environment it is started in.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toLatin1());
-        app_ = std::make_unique<AppProcess>(*xvfb_, config_.path());
+        app_ = std::make_unique<AppProcess>(*x_, config_.path());
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_NE(xvfb_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
+        ASSERT_NE(x_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
         ASSERT_TRUE(until([&] {
             return bus_->run("playerctl", {"--list-all"}).output.trimmed() == "tarnwick";
         })) << "the player never appeared on the bus";
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            const QString name = QString::fromLatin1(
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            const QString file = QDir::current().absoluteFilePath(name + ".png");
-            if (xvfb_->screenshot().save(file))
-                std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(file));
-        }
+        XvfbSuite::TearDown();
         if (app_ && app_->process().state() != QProcess::NotRunning) {
             EXPECT_EQ(app_->terminate(SIGTERM), 0) << app_->output().toStdString();
         }
@@ -202,13 +85,13 @@ protected:
     bool screenShows(const std::function<bool(const QImage&)>& condition, int timeoutMs = 15000) {
         return until(
             [&] {
-                last_ = screen_->grab();
+                last_ = x_->screenshot();
                 return !last_.isNull() && condition(last_);
             },
             timeoutMs);
     }
     Picture windowPicture() const {
-        return pictureIn(last_, kVideoMiddle.translated(kWindow.topLeft()));
+        return pictureIn(last_, kPictureMiddle.translated(kWindow.topLeft()));
     }
     bool windowShows(Picture picture) {
         return screenShows([&](const QImage&) { return windowPicture() == picture; });
@@ -229,28 +112,19 @@ protected:
     bool statusIs(const QString& status) {
         return until([&] { return playerctl({"status"}) == status; });
     }
-    void xdotool(const QStringList& args) const { xvfb_->run(QStringLiteral("xdotool"), args); }
+    void xdotool(const QStringList& args) const { x_->xdotool(args); }
     void clickInWindow(QPoint at) const {
         const QPoint p = kWindow.topLeft() + at;
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     }
-    QRect windowGeometry() const {
-        return xvfb_->windowGeometry(xvfb_->waitForWindow(kCaption, 5000));
-    }
+    QRect windowGeometry() const { return x_->windowGeometry(x_->waitForWindow(kCaption, 5000)); }
 
-    static std::unique_ptr<XvfbSession> xvfb_;
-    static std::unique_ptr<ScreenReader> screen_;
-    static std::unique_ptr<Clips> clips_;
     QTemporaryDir config_;
     std::unique_ptr<DbusSession> bus_;
     std::unique_ptr<FakeScreenSaver> screenSaver_;
     std::unique_ptr<AppProcess> app_;
     QImage last_;
 };
-
-std::unique_ptr<XvfbSession> DesktopE2E::xvfb_;
-std::unique_ptr<ScreenReader> DesktopE2E::screen_;
-std::unique_ptr<Clips> DesktopE2E::clips_;
 
 TEST_F(DesktopE2E, PlayerctlDrivesThePlayerAndThePictureFollows) {
     EXPECT_EQ(playerctl({"status"}), "Stopped");
@@ -280,15 +154,15 @@ TEST_F(DesktopE2E, PlayerctlDrivesThePlayerAndThePictureFollows) {
 
     // With loop, from the first back to the last, and on round to the first.
     playerctl({"loop", "Playlist"});
-    ASSERT_TRUE(screenShows([](const QImage& s) { return isChecked(s, kLoopBox); }));
-    EXPECT_FALSE(isChecked(last_, kAutoNextBox));
+    ASSERT_TRUE(screenShows([](const QImage& s) { return WindowShot(s).isChecked(kLoopBox); }));
+    EXPECT_FALSE(WindowShot(last_).isChecked(kAutoAdvanceBox));
     playerctl({"previous"});
     ASSERT_TRUE(windowShows(Picture::Blue)) << described();
     playerctl({"next"});
     ASSERT_TRUE(windowShows(Picture::Red)) << described();
     EXPECT_EQ(playerctl({"metadata", "mpris:trackid"}), first);
     playerctl({"loop", "None"});
-    ASSERT_TRUE(screenShows([](const QImage& s) { return !isChecked(s, kLoopBox); }));
+    ASSERT_TRUE(screenShows([](const QImage& s) { return !WindowShot(s).isChecked(kLoopBox); }));
 
     // Pause holds the picture; play-pause goes on.
     playerctl({"play-pause"});
@@ -354,8 +228,9 @@ TEST_F(DesktopE2E, FullScreenCoversTheScreenSurvivesAutoAdvanceAndComesBack) {
         playerctl({"open", Clips::uri(clips_->path(colour, Clips::kShortS))});
     ASSERT_TRUE(windowShows(Picture::Blue)) << described();
     playerctl({"stop"});
-    clickInWindow(kAutoNextBox.center());
-    ASSERT_TRUE(screenShows([](const QImage& s) { return isChecked(s, kAutoNextBox); }));
+    clickInWindow(kAutoAdvanceBox.center());
+    ASSERT_TRUE(
+        screenShows([](const QImage& s) { return WindowShot(s).isChecked(kAutoAdvanceBox); }));
     playerctl({"loop", "Playlist"});
     // From the first, with the keyboard: F11 with the pointer over the list.
     clickInWindow(kList.topLeft() + QPoint(60, 5));
@@ -393,7 +268,7 @@ TEST_F(DesktopE2E, FullScreenCoversTheScreenSurvivesAutoAdvanceAndComesBack) {
     ASSERT_TRUE(until([&] { return windowGeometry() == kWindow; }));
     ASSERT_TRUE(screenShows([&](const QImage&) { return windowPicture() != Picture::Other; }))
         << described();
-    EXPECT_TRUE(isChecked(last_, kAutoNextBox));
+    EXPECT_TRUE(WindowShot(last_).isChecked(kAutoAdvanceBox));
     // And once more, quitting while full screen: the window's normal place is saved.
     xdotool({"mousemove", "400", "400", "click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(until([&] { return windowGeometry() == kScreen; }));

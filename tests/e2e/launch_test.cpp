@@ -1,22 +1,23 @@
 // Launching the real program under Xvfb: files on the command line, a later launch handing its
 // files to the window already running and ending at once, --enqueue, a socket left behind by a
 // killed program, a client that sends garbage, and the window coming to the front.
+#include "support/SettingsFile.h"
+#include "support/TestClips.h"
+#include "support/Wait.h"
+#include "support/WindowReader.h"
 #include "support/XvfbSession.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,255 +30,103 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tarnwick v.1.01");
-// Places in the window, whose client area lies at 209, 100 (no window manager: frame = client
-// area). The video area's middle, the list, and the play/stop button.
-const QPoint kOrigin(209, 100);
-const QRect kPictureMiddle(165, 153, 200, 200);
-const QRect kList(533, 113, 276, 427);
-constexpr int kRowHeight = 13;
-const QRect kPlayStopButton(541, 50, 265, 25);
+using namespace MainWindowLayout;
+
 // A later launch is timed by the benchmark (bench/launch.sh); here it only has to end well
 // within this, sanitizers and a loaded machine included.
 constexpr qint64 kHandOverBoundMs = 5000;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // The clips: solid colours, each in a folder of its own under the same name, so that which one
 // plays tells which folder a relative path was taken from.
-class Clips {
+class Clips : public ClipFolder {
 public:
     Clips() {
+        QList<QStringList> jobs;
         for (const auto& [folder, colour] :
              {std::pair{"one", "red"}, std::pair{"two", "blue"}, std::pair{"three", "lime"}}) {
-            QDir(dir_.path()).mkpath(QLatin1String(folder));
-            QProcess ffmpeg;
-            ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            ffmpeg.setWorkingDirectory(dir_.path());
-            ffmpeg.start("ffmpeg",
-                         {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
-                          "-i",
-                          QStringLiteral("color=c=%1:size=160x120:rate=25:duration=30")
-                              .arg(QLatin1String(colour)),
-                          "-c:v", "mpeg1video", "-q:v", "4", folder + QStringLiteral("/clip.mpg")});
-            ok_ = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && ok_;
+            QDir(dir()).mkpath(QLatin1String(folder));
+            jobs << TestClips::colourClip(QLatin1String(colour), 30,
+                                          path(QLatin1String(folder)) + "/clip.mpg");
         }
+        make(jobs);
     }
-    bool ok() const { return ok_; }
-    QString folder(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = true;
+    QString folder(const QString& name) const { return path(name); }
 };
 
-// One run of the program, in a folder of the test's choosing, with the test's own settings and
-// runtime folders.
-class Launch {
-public:
-    Launch(const XvfbSession& x, const QString& config, const QString& runtime, const QString& cwd,
-           const QStringList& args) {
-        QProcessEnvironment env = x.environment();
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(cwd);
-        clock_.start();
-        process_.start(tarnwickBinary(), args);
-        process_.waitForStarted(10000);
-    }
-    ~Launch() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // Waits for the exit: its code, -1 when it did not end normally in time.
-    int waitForExit(int timeoutMs = 20000) {
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeoutMs))
-            return -1;
-        noteExit();
-        collect();
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    bool isRunning() {
-        // Takes note of an exit that has happened meanwhile.
-        process_.waitForFinished(0);
-        if (process_.state() != QProcess::NotRunning)
-            return true;
-        noteExit();
-        return false;
-    }
-    int terminate(int signal = SIGTERM) {
-        if (!isRunning())
-            return -1;
-        ::kill(pid_t(process_.processId()), signal);
-        return waitForExit();
-    }
-    // From start to exit.
-    qint64 elapsedMs() const { return elapsedMs_; }
-    QString errors() {
-        collect();
-        return errors_;
-    }
-
-private:
-    void noteExit() {
-        if (elapsedMs_ < 0)
-            elapsedMs_ = clock_.elapsed();
-    }
-    void collect() { errors_ += QString::fromLocal8Bit(process_.readAllStandardError()); }
-
-    QProcess process_;
-    QElapsedTimer clock_;
-    qint64 elapsedMs_ = -1;
-    QString errors_;
-};
-
-enum class Picture { Face, Red, Blue, Lime, Other };
-
-const char* nameOf(Picture p) {
-    static const char* const names[] = {"face", "red", "blue", "lime", "other"};
-    return names[int(p)];
-}
-
-class LaunchE2E : public ::testing::Test {
+class LaunchE2E : public XvfbSuite<Clips> {
 protected:
-    static void SetUpTestSuite() {
-        x_ = std::make_unique<XvfbSession>();
-        clips_ = std::make_unique<Clips>();
-    }
-    static void TearDownTestSuite() {
-        clips_.reset();
-        x_.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(x_->isRunning());
-        ASSERT_TRUE(clips_->ok());
-    }
     void TearDown() override {
-        if (HasFailure()) {
-            const QString name = QString::fromLatin1(
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            const QString file = QDir::current().absoluteFilePath(name + ".png");
-            if (x_->screenshot().save(file))
-                std::cerr << "The screen at the failure: " << file.toStdString() << '\n';
-        }
+        XvfbSuite::TearDown();
         // Each window ends as the user's close ends it, and no other is left.
         for (auto& launch : launches_) {
             if (launch->isRunning()) {
-                EXPECT_EQ(launch->terminate(), 0) << launch->errors().toStdString();
+                EXPECT_EQ(launch->terminate(SIGTERM), 0) << launch->output().toStdString();
             }
         }
-        EXPECT_TRUE(waitUntil([&] { return windowCount() == 0; }));
+        EXPECT_TRUE(x_->waitForNoWindow(kCaption));
     }
 
-    Launch& launch(const QString& folder, const QStringList& args) {
-        launches_.push_back(std::make_unique<Launch>(*x_, config_.path(), runtime_.path(),
-                                                     clips_->folder(folder), args));
+    // A run of the program in one of the clips' folders, with the test's own settings and
+    // runtime folders.
+    AppProcess& launch(const QString& folder, const QStringList& args) {
+        launches_.push_back(std::make_unique<AppProcess>(
+            *x_,
+            AppProcess::Options{config_.path(), args, runtime_.path(), clips_->folder(folder)}));
         return *launches_.back();
     }
     // The first launch: waits until its window shows.
-    Launch& launchWindow(const QString& folder, const QStringList& args) {
-        Launch& first = launch(folder, args);
+    AppProcess& launchWindow(const QString& folder, const QStringList& args) {
+        AppProcess& first = launch(folder, args);
         window_ = x_->waitForWindow(kCaption);
-        EXPECT_NE(window_, 0u) << first.errors().toStdString();
+        EXPECT_NE(window_, 0u) << first.output().toStdString();
         return first;
     }
     QString socketPath() const {
         return runtime_.path() + "/tarnwick/display-" + x_->display().mid(1) + ".socket";
     }
 
-    int windowCount() const {
-        return int(x_->run("xdotool", {"search", "--onlyvisible", "--name", kCaption})
-                       .split('\n', Qt::SkipEmptyParts)
-                       .size());
-    }
-    QImage window() const { return x_->screenshot().copy(QRect(kOrigin, QSize(811, 542))); }
-    static Picture pictureOf(const QImage& w) {
-        const int area = kPictureMiddle.width() * kPictureMiddle.height();
-        const QColor face = w.pixelColor(535, 60);
-        const std::pair<Picture, QColor> colours[] = {{Picture::Red, QColor(255, 0, 0)},
-                                                      {Picture::Blue, QColor(0, 0, 255)},
-                                                      {Picture::Lime, QColor(0, 255, 0)},
-                                                      {Picture::Face, face}};
-        for (const auto& [picture, colour] : colours)
-            if (countColour(w, kPictureMiddle, colour, 60) > area * 9 / 10)
-                return picture;
-        return Picture::Other;
-    }
-    static int listRows(const QImage& w) {
-        int rows = 0;
-        for (int row = 0; (row + 1) * kRowHeight <= kList.height(); ++row) {
-            const QRect r(kList.left(), kList.top() + row * kRowHeight, kList.width(), kRowHeight);
-            rows += countColour(w, r, Qt::white, 40) < r.width() * r.height() - 10;
-        }
-        return rows;
-    }
-    static bool stopButtonInFront(const QImage& w) {
-        return contentWidth(w, kPlayStopButton, w.pixelColor(535, 60)) > 150;
-    }
-    static std::string describe(const QImage& w) {
-        return std::string("picture ") + nameOf(pictureOf(w)) + ", " + std::to_string(listRows(w)) +
-               " rows, " + (stopButtonInFront(w) ? "playing" : "not playing");
-    }
+    int windowCount() const { return int(x_->windows(kCaption).size()); }
+    WindowShot window() const { return WindowShot(x_->screenshot()); }
     // Samples the window until it shows the picture, the rows and the play state.
     bool showsUntil(Picture picture, int rows, bool playing, int timeoutMs = 20000) {
-        return waitUntil(
+        return waitWithEvents(
             [&] {
                 last_ = window();
-                return pictureOf(last_) == picture && listRows(last_) == rows &&
-                       stopButtonInFront(last_) == playing;
+                return last_.picture() == picture && last_.listRows() == rows &&
+                       (playing ? last_.stopButtonInFront() : last_.playButtonInFront());
             },
             timeoutMs);
     }
 
-    // The list the window saved when it was closed, item by item.
+    // The list the window saved, item by item.
     QStringList savedList() const {
-        QFile file(config_.path() + "/tarnwick/registry.reg");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QStringList items;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (line.startsWith("\"Item"))
-                items << QString::fromUtf8(line.mid(line.indexOf("=\"") + 2).chopped(1));
+        for (const auto& [name, text] :
+             readSettingsFile(settingsFilePath(config_.path())).value(SettingsKeys::kList))
+            if (name.startsWith(QLatin1String("Item")))
+                items << text;
         return items;
     }
 
     // A later launch, which must hand over and end by itself.
     void handOver(const QString& folder, const QStringList& args) {
-        Launch& later = launch(folder, args);
-        EXPECT_EQ(later.waitForExit(), 0) << later.errors().toStdString();
-        EXPECT_LT(later.elapsedMs(), kHandOverBoundMs);
-        std::cerr << "hand-over took " << later.elapsedMs() << " ms\n";
+        AppProcess& later = launch(folder, args);
+        EXPECT_EQ(later.waitForExit(), 0) << later.output().toStdString();
+        EXPECT_LT(later.runMs(), kHandOverBoundMs);
+        std::cerr << "hand-over took " << later.runMs() << " ms\n";
     }
 
-    static std::unique_ptr<XvfbSession> x_;
-    static std::unique_ptr<Clips> clips_;
     QTemporaryDir config_;
     QTemporaryDir runtime_;
-    std::vector<std::unique_ptr<Launch>> launches_;
+    std::vector<std::unique_ptr<AppProcess>> launches_;
     qulonglong window_ = 0;
-    QImage last_;
+    WindowShot last_;
 };
 
-std::unique_ptr<XvfbSession> LaunchE2E::x_;
-std::unique_ptr<Clips> LaunchE2E::clips_;
-
 TEST_F(LaunchE2E, FilesOnTheCommandLineAreListedAndTheFirstPlays) {
-    Launch& first = launchWindow("one", {"clip.mpg", "../two/clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Red, 2, true)) << describe(last_);
-    EXPECT_EQ(first.terminate(), 0) << first.errors().toStdString();
+    AppProcess& first = launchWindow("one", {"clip.mpg", "../two/clip.mpg"});
+    EXPECT_TRUE(showsUntil(Picture::Red, 2, true)) << last_.describe();
+    EXPECT_EQ(first.terminate(SIGTERM), 0) << first.output().toStdString();
     EXPECT_EQ(savedList(), QStringList({clips_->folder("one") + "/clip.mpg",
                                         clips_->folder("two") + "/clip.mpg"}));
 }
@@ -291,9 +140,9 @@ TEST_F(LaunchE2E, NamesLikeOptionsOrUrlsArePlayedAsTheFilesTheyAre) {
         ASSERT_TRUE(QFile::copy(clips_->folder(QLatin1String(from)) + "/clip.mpg",
                                 folder + '/' + QLatin1String(name)));
     }
-    Launch& first = launchWindow("odd", {"--", "--help.mpg", "http:x.mpg", "-"});
-    EXPECT_TRUE(showsUntil(Picture::Blue, 3, true)) << describe(last_);
-    EXPECT_EQ(first.terminate(), 0) << first.errors().toStdString();
+    AppProcess& first = launchWindow("odd", {"--", "--help.mpg", "http:x.mpg", "-"});
+    EXPECT_TRUE(showsUntil(Picture::Blue, 3, true)) << last_.describe();
+    EXPECT_EQ(first.terminate(SIGTERM), 0) << first.output().toStdString();
     EXPECT_EQ(savedList(),
               QStringList({folder + "/--help.mpg", folder + "/http:x.mpg", folder + "/-"}));
 }
@@ -323,17 +172,17 @@ TEST_F(LaunchE2E, HelpAndVersionPrintAndEndWithoutADisplayAndAnUnknownOptionFail
 }
 
 TEST_F(LaunchE2E, ALaterLaunchAddsItsFileToTheSameWindowTakenFromItsOwnFolderAndEnds) {
-    Launch& first = launchWindow("one", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
+    AppProcess& first = launchWindow("one", {"clip.mpg"});
+    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << last_.describe();
     // The same relative name, from another folder: that folder's clip, never the first's.
     handOver("two", {"clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << last_.describe();
     EXPECT_EQ(windowCount(), 1);
     // A file URI too.
     handOver("one", {QUrl::fromLocalFile(clips_->folder("three") + "/clip.mpg").toString()});
-    EXPECT_TRUE(showsUntil(Picture::Lime, 3, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Lime, 3, true)) << last_.describe();
     EXPECT_EQ(windowCount(), 1);
-    EXPECT_EQ(first.terminate(), 0) << first.errors().toStdString();
+    EXPECT_EQ(first.terminate(SIGTERM), 0) << first.output().toStdString();
     EXPECT_EQ(savedList(),
               QStringList({clips_->folder("one") + "/clip.mpg", clips_->folder("two") + "/clip.mpg",
                            clips_->folder("three") + "/clip.mpg"}));
@@ -341,20 +190,20 @@ TEST_F(LaunchE2E, ALaterLaunchAddsItsFileToTheSameWindowTakenFromItsOwnFolderAnd
 
 TEST_F(LaunchE2E, EnqueueOnlyAdds) {
     launchWindow("one", {"--enqueue", "clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Face, 1, false)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Face, 1, false)) << last_.describe();
     launch("two", {"clip.mpg"}).waitForExit();
-    ASSERT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Blue, 2, true)) << last_.describe();
     handOver("three", {"--enqueue", "clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Blue, 3, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Blue, 3, true)) << last_.describe();
 }
 
 TEST_F(LaunchE2E, RefusedFilesAreNamedOnStandardErrorAndInTheWindowWhileTheRestIsAdded) {
     launchWindow("one", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
-    Launch& later =
+    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << last_.describe();
+    AppProcess& later =
         launch("two", {"missing.mpg", "http://example.org/film.mpg", "clip.mpg", "--", "-"});
     EXPECT_EQ(later.waitForExit(), 0);
-    const QString errors = later.errors();
+    const QString errors = later.output();
     EXPECT_TRUE(errors.contains(clips_->folder("two") + "/missing.mpg (no such file or folder)"))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains("http://example.org/film.mpg (not a local file)"))
@@ -364,12 +213,10 @@ TEST_F(LaunchE2E, RefusedFilesAreNamedOnStandardErrorAndInTheWindowWhileTheRestI
     // The window shows the same in its error box; once it is dismissed, the file plays.
     const qulonglong box = x_->waitForWindow("^Tarnwick$");
     ASSERT_NE(box, 0u);
-    x_->run("xdotool", {"windowactivate", "--sync", QString::number(box)});
-    x_->run("xdotool", {"key", "--window", QString::number(box), "Return"});
-    EXPECT_TRUE(waitUntil([&] {
-        return x_->run("xdotool", {"search", "--onlyvisible", "--name", "^Tarnwick$"}).isEmpty();
-    }));
-    EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
+    x_->xdotool({"windowactivate", "--sync", QString::number(box)});
+    x_->xdotool({"key", "--window", QString::number(box), "Return"});
+    EXPECT_TRUE(x_->waitForNoWindow("^Tarnwick$"));
+    EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << last_.describe();
 }
 
 // A client of the test's own on the socket.
@@ -399,12 +246,12 @@ private:
 };
 
 TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
-    Launch& killed = launchWindow("one", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
+    AppProcess& killed = launchWindow("one", {"clip.mpg"});
+    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << last_.describe();
     // Killed once the list it keeps as it goes holds the clip, so the next window starts with it.
-    ASSERT_TRUE(waitUntil([&] { return savedList().size() == 1; }));
+    ASSERT_TRUE(waitWithEvents([&] { return savedList().size() == 1; }, 20000));
     killed.terminate(SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return windowCount() == 0; }));
+    ASSERT_TRUE(x_->waitForNoWindow(kCaption));
     // It leaves its socket behind, with no one listening.
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &st), 0);
@@ -414,15 +261,15 @@ TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
     // The next launch finds no one there and takes its place, after the killed window's list;
     // a later one reaches it.
     launchWindow("two", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Blue, 2, true)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Blue, 2, true)) << last_.describe();
     handOver("three", {"clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Lime, 3, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Lime, 3, true)) << last_.describe();
     EXPECT_EQ(windowCount(), 1);
 }
 
 TEST_F(LaunchE2E, GarbageAndSilenceOnTheSocketChangeNothingAndBlockNoOne) {
     launchWindow("one", {"clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Red, 1, true)) << last_.describe();
     {
         RawConnection garbage(socketPath());
         ASSERT_TRUE(garbage.isConnected());
@@ -436,11 +283,11 @@ TEST_F(LaunchE2E, GarbageAndSilenceOnTheSocketChangeNothingAndBlockNoOne) {
     RawConnection silent(socketPath());
     ASSERT_TRUE(silent.isConnected());
     handOver("two", {"--enqueue", "clip.mpg"});
-    EXPECT_TRUE(showsUntil(Picture::Red, 2, true)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Red, 2, true)) << last_.describe();
     // And the window drops it in the end, unanswered.
     EXPECT_EQ(silent.answer(), QByteArray());
     EXPECT_EQ(windowCount(), 1);
-    EXPECT_EQ(listRows(window()), 2);
+    EXPECT_EQ(window().listRows(), 2);
 }
 
 // The top-level windows from the bottom of the stack to its top.
@@ -458,7 +305,7 @@ std::vector<Window> stackingOrder(Display* display) {
 
 TEST_F(LaunchE2E, ALaterLaunchWithoutFilesBringsTheWindowToTheFrontAndChangesNothingElse) {
     launchWindow("one", {"--enqueue", "clip.mpg"});
-    ASSERT_TRUE(showsUntil(Picture::Face, 1, false)) << describe(last_);
+    ASSERT_TRUE(showsUntil(Picture::Face, 1, false)) << last_.describe();
     // Another window over the whole screen, above Tarnwick's.
     Display* display = XOpenDisplay(x_->display().toLatin1().constData());
     ASSERT_NE(display, nullptr);
@@ -475,22 +322,22 @@ TEST_F(LaunchE2E, ALaterLaunchWithoutFilesBringsTheWindowToTheFrontAndChangesNot
     ASSERT_TRUE(above(cover, Window(window_)));
 
     handOver("two", {});
-    EXPECT_TRUE(waitUntil([&] { return above(Window(window_), cover); }));
+    EXPECT_TRUE(waitWithEvents([&] { return above(Window(window_), cover); }, 20000));
     XDestroyWindow(display, cover);
     XCloseDisplay(display);
-    EXPECT_TRUE(showsUntil(Picture::Face, 1, false)) << describe(last_);
+    EXPECT_TRUE(showsUntil(Picture::Face, 1, false)) << last_.describe();
     EXPECT_EQ(windowCount(), 1);
 }
 
 TEST_F(LaunchE2E, TwoLaunchesAtTheSameMomentMakeOneWindowWithBothFiles) {
-    Launch& a = launch("one", {"--enqueue", "clip.mpg"});
-    Launch& b = launch("two", {"--enqueue", "clip.mpg"});
-    ASSERT_NE(x_->waitForWindow(kCaption), 0u) << a.errors().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !a.isRunning() || !b.isRunning(); }));
-    EXPECT_TRUE(showsUntil(Picture::Face, 2, false)) << describe(last_);
+    AppProcess& a = launch("one", {"--enqueue", "clip.mpg"});
+    AppProcess& b = launch("two", {"--enqueue", "clip.mpg"});
+    ASSERT_NE(x_->waitForWindow(kCaption), 0u) << a.output().toStdString();
+    EXPECT_TRUE(waitWithEvents([&] { return !a.isRunning() || !b.isRunning(); }, 20000));
+    EXPECT_TRUE(showsUntil(Picture::Face, 2, false)) << last_.describe();
     EXPECT_EQ(windowCount(), 1);
-    Launch& handedOver = a.isRunning() ? b : a;
-    EXPECT_EQ(handedOver.waitForExit(), 0) << handedOver.errors().toStdString();
+    AppProcess& handedOver = a.isRunning() ? b : a;
+    EXPECT_EQ(handedOver.waitForExit(), 0) << handedOver.output().toStdString();
 }
 
 } // namespace

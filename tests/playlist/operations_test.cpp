@@ -1,4 +1,5 @@
 #include "common/Exception.h"
+#include "Paths.h"
 #include "playlist/Playlist.h"
 
 #include <functional>
@@ -6,13 +7,6 @@
 #include <limits>
 
 namespace {
-
-QStringList paths(int count) {
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list.append(QStringLiteral("/home/user/Videos/clip%1.mpg").arg(i));
-    return list;
-}
 
 std::vector<int> selectedRows(const Playlist& list) {
     std::vector<int> rows;

@@ -1,17 +1,11 @@
 #include "common/Exception.h"
+#include "Paths.h"
 #include "playlist/Playlist.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList generatedPaths(int count) {
-    QStringList paths;
-    for (int i = 0; i < count; ++i)
-        paths.append(QStringLiteral("/home/user/Videos/clip%1.mpg").arg(i));
-    return paths;
-}
 
 struct RefusalCase {
     int count;
@@ -27,7 +21,7 @@ class SetItems : public testing::TestWithParam<RefusalCase> {};
 // A list replaced by more items than it takes keeps those that fit, with no selection or focus.
 TEST_P(SetItems, RefusesWhatDoesNotFit) {
     const RefusalCase& c = GetParam();
-    const QStringList all = generatedPaths(c.count);
+    const QStringList all = paths(c.count);
     const auto fill = [&](Playlist& list, const QStringList& items) -> bool {
         list.append({QStringLiteral("/old.mpg"), QStringLiteral("/older.mpg")});
         list.setSelected(1, true);

@@ -1,9 +1,9 @@
 #include "support/DbusSession.h"
 
+#include "support/Wait.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 namespace {
 
@@ -24,20 +24,6 @@ const char* const kConfig = R"(<!DOCTYPE busconfig PUBLIC
 )";
 
 } // namespace
-
-bool waitWithEvents(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        // Handles what arrives for 20 ms. Nothing runs between the start of the timer and the
-        // loop's, so its end cannot come before the loop begins.
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 DbusSession::DbusSession() {
     const QString config = dir_.filePath(QStringLiteral("session.conf"));

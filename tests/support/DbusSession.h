@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -38,9 +37,6 @@ private:
     QProcess daemon_;
     QString address_;
 };
-
-// Runs the event loop until the condition holds; false when it did not within the time.
-bool waitWithEvents(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // A stand-in for the desktop's screen saver service, or with portal the desktop portal's
 // inhibit, as a process of its own on the bus (tests/support/fake_screen_saver.cpp). Each call

@@ -10,22 +10,20 @@
 namespace {
 
 // A lavfi source with its own options, e.g. "testsrc" or "color=c=red".
-QStringList videoSource(const QString& source = QStringLiteral("testsrc")) {
+QStringList videoSource(const QString& source = QStringLiteral("testsrc"),
+                        int seconds = TestClips::kLengthMs / 1000) {
     const QChar separator = source.contains(QLatin1Char('=')) ? QLatin1Char(':') : QLatin1Char('=');
-    return {"-f", "lavfi", "-i",
-            QStringLiteral("%1%2size=160x120:rate=25:duration=%3")
-                .arg(source, separator)
-                .arg(TestClips::kLengthMs / 1000)};
+    return {
+        "-f", "lavfi", "-i",
+        QStringLiteral("%1%2size=160x120:rate=25:duration=%3").arg(source, separator).arg(seconds)};
 }
+
+const QStringList kMpeg1 = {"-c:v", "mpeg1video", "-q:v", "4"};
 
 QStringList audioSource() {
     return {"-f", "lavfi", "-i",
             QStringLiteral("sine=frequency=440:duration=%1").arg(TestClips::kLengthMs / 1000)};
 }
-
-} // namespace
-
-namespace {
 
 void startFfmpeg(QProcess& process, const QStringList& args) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -41,40 +39,51 @@ bool succeeded(QProcess& process) {
 } // namespace
 
 bool TestClips::ffmpeg(const QStringList& args) {
-    QProcess process;
-    startFfmpeg(process, args);
-    return succeeded(process);
+    return ffmpegAll({args});
+}
+
+bool TestClips::ffmpegAll(const QList<QStringList>& jobs) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : jobs) {
+        processes.push_back(std::make_unique<QProcess>());
+        startFfmpeg(*processes.back(), args);
+    }
+    bool ok = true;
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        if (!succeeded(*processes[std::size_t(i)])) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(jobs[i].last()));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QStringList TestClips::colourClip(const QString& colour, int seconds, const QString& out) {
+    return videoSource(QStringLiteral("color=c=") + colour, seconds) + kMpeg1 + QStringList{out};
+}
+
+QStringList TestClips::redThenBlueClip(int seconds, const QString& out) {
+    return videoSource(QStringLiteral("color=c=red"), seconds / 2) +
+           videoSource(QStringLiteral("color=c=blue"), seconds / 2) +
+           QStringList{"-filter_complex", "[0][1]concat=n=2:v=1"} + kMpeg1 + QStringList{out};
 }
 
 TestClips::TestClips() {
-    struct Clip {
-        const char* name;
-        QStringList args;
+    const QStringList& mpeg1 = kMpeg1;
+    const QList<QStringList> clips = {
+        videoSource() + mpeg1 + QStringList{path("video.mpg")},
+        videoSource() + QStringList{"-c:v", "mpeg2video", "-q:v", "4", "-f", "vob"} +
+            QStringList{path("video.mpeg")},
+        videoSource() + QStringList{"-c:v", "mpeg4", "-q:v", "4"} + QStringList{path("video.avi")},
+        videoSource() + QStringList{"-c:v", "mpeg4", "-q:v", "4"} + QStringList{path("video.mov")},
+        videoSource() + mpeg1 + QStringList{"-f", "mpeg"} + QStringList{path("video.dat")},
+        videoSource() + audioSource() + mpeg1 + QStringList{"-c:a", "mp2"} +
+            QStringList{path(kVideoWithAudio)},
+        audioSource() + QStringList{path(kAudioOnly)},
+        colourClip(QStringLiteral("red"), kLengthMs / 1000, path(kRed)),
     };
-    const QStringList mpeg1 = {"-c:v", "mpeg1video", "-q:v", "4"};
-    const QList<Clip> clips = {
-        {"video.mpg", videoSource() + mpeg1},
-        {"video.mpeg", videoSource() + QStringList{"-c:v", "mpeg2video", "-q:v", "4", "-f", "vob"}},
-        {"video.avi", videoSource() + QStringList{"-c:v", "mpeg4", "-q:v", "4"}},
-        {"video.mov", videoSource() + QStringList{"-c:v", "mpeg4", "-q:v", "4"}},
-        {"video.dat", videoSource() + mpeg1 + QStringList{"-f", "mpeg"}},
-        {kVideoWithAudio, videoSource() + audioSource() + mpeg1 + QStringList{"-c:a", "mp2"}},
-        {kAudioOnly, audioSource()},
-        {kRed, videoSource(QStringLiteral("color=c=red")) + mpeg1},
-    };
-    // All at once: most of each run is ffmpeg starting up.
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const Clip& clip : clips) {
-        processes.push_back(std::make_unique<QProcess>());
-        startFfmpeg(*processes.back(),
-                    clip.args + QStringList{path(QString::fromLatin1(clip.name))});
-    }
-    for (std::size_t i = 0; i < processes.size(); ++i) {
-        if (!succeeded(*processes[i])) {
-            std::fprintf(stderr, "ffmpeg could not make %s\n", clips[i].name);
-            std::abort();
-        }
-    }
+    if (!ffmpegAll(clips))
+        std::abort();
     QFile text(path(kNotMedia));
     if (text.open(QIODevice::WriteOnly))
         text.write("These are notes, not a movie.\n");

@@ -32,8 +32,34 @@ public:
 
     // Runs ffmpeg with the arguments (output last); false when it fails.
     static bool ffmpeg(const QStringList& args);
+    // Runs ffmpeg for every job (its arguments, output last) at once: most of each is ffmpeg
+    // starting up. False when any failed; each failure is named on standard error.
+    static bool ffmpegAll(const QList<QStringList>& jobs);
+    // ffmpeg's arguments for a clip of one colour (an ffmpeg colour name), 160x120 at 25 fps in
+    // MPEG-1, written to `out`.
+    static QStringList colourClip(const QString& colour, int seconds, const QString& out);
+    // The same, red for the first half of the time and blue for the second.
+    static QStringList redThenBlueClip(int seconds, const QString& out);
 
 private:
     TestClips();
     QTemporaryDir dir_;
+};
+
+// Clips of a test's own, made with ffmpeg into a temporary folder.
+class ClipFolder {
+public:
+    bool ok() const { return ok_; }
+    QString dir() const { return dir_.path(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+protected:
+    // Makes every clip at once (ffmpeg's arguments, output last).
+    void make(const QList<QStringList>& jobs) {
+        ok_ = dir_.isValid() && TestClips::ffmpegAll(jobs);
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
 };

@@ -1,9 +1,23 @@
 #include "support/XvfbSession.h"
 
+#include "support/Wait.h"
+
+#include <algorithm>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QDir>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+void XvfbSession::Closer::operator()(_XDisplay* display) const {
+    XCloseDisplay(display);
+}
 
 XvfbSession::XvfbSession() {
     // -displayfd 1 picks a free display and prints its number on standard output. -noreset:
@@ -24,11 +38,14 @@ XvfbSession::XvfbSession() {
         server_.waitForReadyRead(200);
         number += server_.readAllStandardOutput();
     }
-    if (number.contains('\n'))
-        display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (!number.contains('\n'))
+        return;
+    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    connection_.reset(XOpenDisplay(display_.toLatin1().constData()));
 }
 
 XvfbSession::~XvfbSession() {
+    connection_.reset();
     if (server_.state() != QProcess::NotRunning) {
         server_.terminate();
         if (!server_.waitForFinished(5000))
@@ -56,33 +73,67 @@ QString XvfbSession::run(const QString& program, const QStringList& args, int ti
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QImage XvfbSession::screenshot() const {
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(QStringLiteral("/usr/bin/import"),
-            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    p.waitForFinished(20000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+QString XvfbSession::xdotool(const QStringList& args) const {
+    return run(QStringLiteral("xdotool"), args);
+}
+
+QImage XvfbSession::screenshot(const QRect& rect) const {
+    if (!connection_)
+        return {};
+    Display* d = connection_.get();
+    const QRect r = rect.isNull() ? QRect(0, 0, DisplayWidth(d, DefaultScreen(d)),
+                                          DisplayHeight(d, DefaultScreen(d)))
+                                  : rect;
+    XImage* raw = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()),
+                            unsigned(r.height()), AllPlanes, ZPixmap);
+    if (!raw)
+        return {};
+    const std::unique_ptr<XImage, int (*)(XImage*)> image(
+        raw, [](XImage* i) { return XDestroyImage(i); });
+    QImage out(r.size(), QImage::Format_RGB32);
+    // The server's own layout on this machine is the image's: copy the lines as they are.
+    const bool sameLayout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                            image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                            image->blue_mask == 0xff;
+    for (int y = 0; y < r.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (sameLayout)
+            std::memcpy(line, image->data + qsizetype(y) * image->bytes_per_line,
+                        size_t(r.width()) * 4);
+        for (int x = 0; x < r.width(); ++x)
+            line[x] = 0xff000000u |
+                      (sameLayout ? line[x] : QRgb(XGetPixel(image.get(), x, y) & 0xffffffu));
+    }
+    return out;
+}
+
+QList<qulonglong> XvfbSession::windows(const QString& name) const {
+    QList<qulonglong> ids;
+    const QString out = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), name});
+    for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ids << id.toULongLong();
+    return ids;
 }
 
 qulonglong XvfbSession::waitForWindow(const QString& name, int timeoutMs) const {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const QStringList ids = run(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), name})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!ids.isEmpty())
-            return ids.last().toULongLong();
-        QThread::msleep(50);
-    }
-    return 0;
+    QList<qulonglong> found;
+    waitWithEvents(
+        [&] {
+            found = windows(name);
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found.isEmpty() ? 0 : found.last();
+}
+
+bool XvfbSession::waitForNoWindow(const QString& name, int timeoutMs) const {
+    return waitWithEvents([&] { return windows(name).isEmpty(); }, timeoutMs);
 }
 
 QRect XvfbSession::windowGeometry(qulonglong window) const {
-    const QString out =
-        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                        QStringLiteral("--shell"), QString::number(window)});
+    const QString out = xdotool(
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
@@ -99,18 +150,103 @@ QRect XvfbSession::windowGeometry(qulonglong window) const {
     return {x, y, w, h};
 }
 
+void XvfbSession::focus(qulonglong window) const {
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+bool XvfbSession::addKeysFor(const QString& text) const {
+    if (!connection_)
+        return false;
+    Display* d = connection_.get();
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(d, &low, &high);
+    KeySym* map = XGetKeyboardMapping(d, KeyCode(low), high - low + 1, &perCode);
+    if (!map)
+        return false;
+    std::vector<KeySym> keysyms(map, map + (high - low + 1) * perCode);
+    XFree(map);
+    const auto bound = [&](KeySym sym) {
+        return std::find(keysyms.begin(), keysyms.end(), sym) != keysyms.end();
+    };
+    int code = low;
+    for (const char32_t c : text.toUcs4()) {
+        // Latin-1 characters are their own keysyms; the rest have Unicode keysyms.
+        const KeySym sym = c < 0x100 ? KeySym(c) : KeySym(0x01000000 + c);
+        if (bound(sym))
+            continue;
+        // A key with nothing on it.
+        const auto unused = [&](int k) {
+            const auto first = keysyms.begin() + (k - low) * perCode;
+            return std::all_of(first, first + perCode, [](KeySym s) { return s == NoSymbol; });
+        };
+        while (code <= high && !unused(code))
+            ++code;
+        if (code > high)
+            return false;
+        // The same on both levels, so that no shift state changes it.
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(d, code, 2, both, 1);
+        std::fill_n(keysyms.begin() + (code - low) * perCode, perCode, sym);
+    }
+    XSync(d, False);
+    return true;
+}
+
+bool XvfbSession::pickInOpenDialog(const QString& folder, const QStringList& names) const {
+    const QString title = QStringLiteral("^Open$");
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    const QString typed = quoted.join(QLatin1Char(' '));
+    const qulonglong dialog = waitForWindow(title, 20000);
+    if (dialog == 0 || !addKeysFor(folder + typed))
+        return false;
+    // Off the dialog, so that the pointer picks no completion the name field offers.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+    // Keys that come before the dialog has the keyboard go to the blocked main window.
+    focus(dialog);
+    // The name field may offer the last file chosen.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    const auto enter = [this](const QString& text) {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    };
+    if (!folder.isEmpty())
+        enter(folder);
+    enter(typed);
+    return waitForNoWindow(title);
+}
+
+void XvfbSession::saveScreenOnFailure() const {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test || !::testing::Test::HasFailure())
+        return;
+    const QString file = QDir::current().absoluteFilePath(QString::fromLatin1(test->name()) +
+                                                          QStringLiteral(".png"));
+    if (screenshot().save(file))
+        std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(file));
+}
+
 QString tarnwickBinary() {
     return QString::fromLocal8Bit(qgetenv("TARNWICK_BINARY"));
 }
 
-AppProcess::AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args) {
+AppProcess::AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args)
+    : AppProcess(x, Options{configHome, args}) {}
+
+AppProcess::AppProcess(const XvfbSession& x, const Options& options) {
     QProcessEnvironment env = x.environment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.configHome);
+    if (!options.runtimeDir.isEmpty())
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), options.runtimeDir);
     // Library leaks at exit are not this test's concern; the unit tests check ours.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(tarnwickBinary(), args);
+    if (!options.workingDir.isEmpty())
+        process_.setWorkingDirectory(options.workingDir);
+    clock_.start();
+    process_.start(tarnwickBinary(), options.args);
     process_.waitForStarted(10000);
 }
 
@@ -121,43 +257,34 @@ AppProcess::~AppProcess() {
     }
 }
 
-int AppProcess::terminate(int signal, int timeoutMs) {
-    if (process_.state() == QProcess::NotRunning)
+void AppProcess::noteExit() {
+    if (runMs_ < 0)
+        runMs_ = clock_.elapsed();
+}
+
+bool AppProcess::isRunning() {
+    process_.waitForFinished(0);
+    if (process_.state() != QProcess::NotRunning)
+        return true;
+    noteExit();
+    return false;
+}
+
+int AppProcess::waitForExit(int timeoutMs) {
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeoutMs))
         return -1;
-    ::kill(pid_t(process_.processId()), signal);
-    if (!process_.waitForFinished(timeoutMs))
-        return -1;
-    log_ += QString::fromUtf8(process_.readAll());
+    noteExit();
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
-QString AppProcess::output() const {
+int AppProcess::terminate(int signal, int timeoutMs) {
+    if (!isRunning())
+        return -1;
+    ::kill(pid_t(process_.processId()), signal);
+    return waitForExit(timeoutMs);
+}
+
+QString AppProcess::output() {
+    log_ += QString::fromUtf8(process_.readAll());
     return log_;
-}
-
-bool nearColour(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-int countColour(const QImage& image, const QRect& rect, QColor colour, int tolerance) {
-    int count = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (nearColour(image.pixelColor(x, y), colour, tolerance))
-                ++count;
-    return count;
-}
-
-int contentWidth(const QImage& shot, const QRect& band, QColor background) {
-    int left = band.right(), right = band.left();
-    for (int x = band.left() + 3; x <= band.right() - 3; ++x)
-        for (int y = band.top() + 4; y <= band.bottom() - 4; ++y)
-            if (!nearColour(shot.pixelColor(x, y), background, 40)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right >= left ? right - left + 1 : 0;
 }

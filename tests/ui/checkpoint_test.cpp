@@ -1,47 +1,21 @@
 // Checkpoints in the window, over the fake player: what a change leaves in the settings file
 // while the window stays open, when nothing is written, and how a failing disk is shown.
-#include "control/Controller.h"
 #include "state/Checkpoints.h"
-#include "support/FakePlayer.h"
-#include "support/TestPrinting.h"
-#include "ui/MainWindow.h"
+#include "StoreFixture.h"
 
 #include <functional>
-#include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <sys/stat.h>
 
 namespace {
 
-const QByteArray kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
-const QByteArray kForm = "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\r\n";
-const QByteArray kList = "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n";
-
-class WindowCheckpoints : public ::testing::Test {
+class WindowCheckpoints : public StoredWindowTest {
 protected:
-    WindowCheckpoints() {
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        QDir().mkpath(home.path() + "/tarnwick");
-    }
     ~WindowCheckpoints() override { QDir(storePath() + ".tmp").removeRecursively(); }
 
-    QString storePath() const { return home.path() + "/tarnwick/registry.reg"; }
-    void writeStore(const QByteArray& body) {
-        QFile f(storePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kHeader + body);
-    }
-    QByteArray readStore() const {
-        QFile f(storePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // Every save replaces the file, so a new inode means something was written.
     ino_t storeInode() const {
         struct stat info {};
@@ -56,27 +30,6 @@ protected:
         QCoreApplication::processEvents();
         return idle;
     }
-
-    std::unique_ptr<MainWindow> make() {
-        auto fake = std::make_unique<FakePlayer>();
-        player = fake.get();
-        for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg"})
-            player->addFile(f, 3000);
-        auto form = std::make_unique<MainWindow>(std::move(fake));
-        form->setErrorPresenter([this](const QString&, const QString& m) { errors << m; });
-        form->controller().positionTimer().stop();
-        return form;
-    }
-    std::unique_ptr<MainWindow> start() {
-        auto form = make();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->controller().hasPendingOpen(); }));
-        return form;
-    }
-
-    QTemporaryDir home;
-    FakePlayer* player = nullptr;
-    QStringList errors;
 };
 
 // A command as the window's bindings run it.

@@ -1,13 +1,13 @@
 #include "common/Exception.h"
 #include "control/Controller.h"
 #include "media/MpvPlayer.h"
+#include "support/Wait.h"
 #include "ui/ErrorBox.h"
 #include "ui/MainWindow.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -56,10 +56,7 @@ TEST_F(ErrorBoxTest, ShowsAModalCriticalBoxWhileTheTimerGoesOn) {
         icon = box->icon();
         buttons = int(box->buttons().size());
         const int before = form.controller().tracker().tickCount();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 450)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        waitWithEvents([&] { return form.controller().tracker().tickCount() - before >= 2; });
         ticksWhileOpen = form.controller().tracker().tickCount() - before;
         box->button(QMessageBox::Ok)->click();
     });

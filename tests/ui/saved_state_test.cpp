@@ -1,83 +1,19 @@
-#include "control/Controller.h"
-#include "support/FakePlayer.h"
-#include "support/TestPrinting.h"
-#include "ui/MainWindow.h"
+#include "StoreFixture.h"
+#include "support/Wait.h"
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 
-#include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <sys/stat.h>
 
 namespace {
 
-// Delivers everything posted so far, the window's queued open included.
-void drainPostedEvents() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-const QByteArray kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
-const QByteArray kForm = "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\r\n";
-const QByteArray kList = "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n";
-
-// Each test has a settings folder of its own and windows over a fake player that knows a few
-// files.
-class SavedState : public ::testing::Test {
+class SavedState : public StoredWindowTest {
 protected:
-    SavedState() {
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        QDir().mkpath(home.path() + "/tarnwick");
-    }
-
-    QString storePath() const { return home.path() + "/tarnwick/registry.reg"; }
-    void writeStore(const QByteArray& body) {
-        QFile f(storePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kHeader + body);
-    }
-    QByteArray readStore() const {
-        QFile f(storePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // A window as the program makes it, not shown yet. Each error notes whether the window was
-    // on screen under it.
-    std::unique_ptr<MainWindow> make() {
-        auto fake = std::make_unique<FakePlayer>();
-        player = fake.get();
-        for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg", "/m/ä ö.mpg"})
-            player->addFile(f, 3000);
-        auto form = std::make_unique<MainWindow>(std::move(fake));
-        form->setErrorPresenter([this, f = form.get()](const QString&, const QString& m) {
-            errors << m;
-            errorsOverTheWindow << onScreen(*f);
-        });
-        form->controller().positionTimer().stop();
-        return form;
-    }
-    // A window as the program starts it: shown (which restores), and on screen long enough for
-    // the restored current item to be opened.
-    std::unique_ptr<MainWindow> start() {
-        auto form = make();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->controller().hasPendingOpen(); }));
-        return form;
-    }
-
-    static bool onScreen(const MainWindow& form) {
-        return form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
-    }
-
     QList<int> selectedRows(MainWindow& form) {
         QList<int> rows;
         for (int i = 0; i < form.playlist().count(); ++i)
@@ -85,11 +21,6 @@ protected:
                 rows << i;
         return rows;
     }
-
-    QTemporaryDir home;
-    FakePlayer* player = nullptr;
-    QStringList errors;
-    QList<bool> errorsOverTheWindow;
 };
 
 TEST_F(SavedState, FirstRunStartsFromDefaultsAndTheFirstCloseStoresEverything) {
@@ -325,7 +256,7 @@ TEST_F(SavedState, AMissingCurrentFileIsReportedButTheRestStaysAndIsSavedAgain) 
                "\"Count\"=\"2\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n\"Item1\"=\"/m/gone.mpg\"\r\n");
     {
         auto form = start();
-        drainPostedEvents();
+        deliverPostedEvents();
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].contains("gone.mpg"));
         EXPECT_EQ(errorsOverTheWindow, QList<bool>({true}));
@@ -461,7 +392,7 @@ TEST_F(DeferredOpen, TheCurrentItemOpensOnceAfterTheWindowIsOnScreenAndPainted) 
     // Later exposures open nothing more.
     form->hide();
     form->show();
-    drainPostedEvents();
+    deliverPostedEvents();
     EXPECT_EQ(player->calls(), QStringList({"open"}));
     EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
@@ -510,7 +441,7 @@ TEST_F(DeferredOpen, ACommandBeforeTheOpenRunsItFirstAndNothingOpensAfterwards) 
         c.command(*form);
         EXPECT_EQ(player->calls(), c.callsAtOnce);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        drainPostedEvents();
+        deliverPostedEvents();
         EXPECT_EQ(player->calls(), c.callsAtOnce + c.callsAfterwards);
         EXPECT_EQ(player->openedNames().value(0), "/m/b.mpg");
         EXPECT_FALSE(form->controller().hasPendingOpen());
@@ -522,7 +453,7 @@ TEST_F(DeferredOpen, PlayBeforeTheOpenPlaysTheFocusItemAsAfterAnyRestore) {
     auto form = make();
     form->show();
     form->controller().run([&] { form->controller().play(); });
-    drainPostedEvents();
+    deliverPostedEvents();
     EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg", "/m/a.mpg"}));
     EXPECT_EQ(player->state(), PlayerState::Playing);
     EXPECT_EQ(form->player().fileName(), "/m/a.mpg");
@@ -541,7 +472,7 @@ TEST_F(DeferredOpen, ClosingBeforeTheOpenOpensNothingAndStoresWhatAnOpenedRunSto
     auto form = make();
     form->show();
     form->close();
-    drainPostedEvents();
+    deliverPostedEvents();
     EXPECT_TRUE(player->calls().isEmpty());
     EXPECT_EQ(readStore(), afterOpen);
     EXPECT_TRUE(afterOpen.contains("\"MPlayer_FileName\"=\"/m/b.mpg\"")) << afterOpen.constData();
@@ -553,7 +484,7 @@ TEST_F(DeferredOpen, AFailingOpenBeforeACommandIsShownOnceAndTheCommandStillRuns
     player->addBrokenFile("/m/b.mpg", "b.mpg: Unrecognized file format");
     form->show();
     form->controller().run([&] { form->controller().play(); });
-    drainPostedEvents();
+    deliverPostedEvents();
     EXPECT_EQ(errors, QStringList({"b.mpg: Unrecognized file format"}));
     EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg", "/m/a.mpg"}));
     EXPECT_EQ(player->state(), PlayerState::Playing);

@@ -1,43 +1,13 @@
 // The window's controls reach the commands: keys, clicks and double clicks as a user makes them.
-#include "control/Controller.h"
-#include "support/FakePlayer.h"
-#include "support/TestPrinting.h"
-#include "ui/MainWindow.h"
 #include "ui/PlaylistView.h"
+#include "WindowFixture.h"
 
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 
-class WindowBindings : public ::testing::Test {
-protected:
-    WindowBindings() {
-        // The window saves its state when it goes: into a folder of this test's own.
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        auto fake = std::make_unique<FakePlayer>();
-        player = fake.get();
-        for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg"})
-            player->addFile(f, 3000);
-        window = std::make_unique<MainWindow>(std::move(fake));
-        window->setErrorPresenter([this](const QString&, const QString& m) { errors << m; });
-        window->controller().positionTimer().stop();
-        window->setFileChooser([] { return QStringList{"/m/a.mpg", "/m/b.mpg", "/m/c.mpg"}; });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->addFiles();
-    }
-
-    Playlist& list() { return window->playlist(); }
-
-    QTemporaryDir home;
-    FakePlayer* player = nullptr;
-    std::unique_ptr<MainWindow> window;
-    QStringList errors;
-};
+using WindowBindings = ShownWindow;
 
 TEST_F(WindowBindings, AHeldDeleteKeyDeletesOneItemAfterAnother) {
     window->playlistView->setFocus();
