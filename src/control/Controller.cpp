@@ -77,6 +77,8 @@ void Controller::setCurrentIndex(int index) {
 }
 
 void Controller::seek() {
+    // The thumb goes where it was put before the wait for the media, not after it.
+    state_.view.repaintSlider();
     openPendingItem();
     if (tracker_.seek())
         emit seeked(state_.player.position());

@@ -5,6 +5,9 @@
 #include "state/StateStorage.h"
 #include "state/StorageKeys.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
 
 CheckpointWriter::Write CheckpointWriter::intoSettingsFile(QString filePath) {
@@ -56,7 +59,15 @@ bool CheckpointWriter::isBusy() const {
     return writing_ || waiting_;
 }
 
+namespace {
+constexpr int kWorkerNiceness = 10;
+} // namespace
+
 void CheckpointWriter::run() {
+    // Behind the GUI thread when both want a processor: on two cores the write of a
+    // 100,000-item list held Delete's longest stall at 16-18 ms, 13-14 ms at this level
+    // (bench/checkpoint_stall.sh), and the file still followed within 0.3 s.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNiceness);
     for (;;) {
         std::optional<SavedState> state;
         {

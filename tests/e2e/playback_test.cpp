@@ -326,8 +326,10 @@ TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {
         << last_.describe();
     const int seventyPercent = kTrackSpan * 7 / 10;
     dragTo(thumbPoint(at), thumbPoint(seventyPercent));
-    ASSERT_TRUE(waitUntil([](const WindowShot& w) { return w.picture() == Picture::Blue; }))
-        << last_.describe();
+    // The picture can reach the screen a moment before the window repaints the thumb.
+    ASSERT_TRUE(waitUntil([](const WindowShot& w) {
+        return w.picture() == Picture::Blue && w.thumbOffset() > kTrackSpan / 2;
+    })) << last_.describe();
     // It plays on from there.
     const int landed = last_.thumbOffset();
     EXPECT_NEAR(landed, seventyPercent, kTrackSpan / 20);
