@@ -711,59 +711,57 @@ TEST_F(SettingsStoreTest, ACommitSeesAFileEditedInPlaceSinceItWasRead) {
     EXPECT_EQ(SettingsStore(path(), settingsKey).readString(form, "ShowCmd"), "3");
 }
 
+namespace {
+
+// Two savers taking turns on the file, each writing its own values and a shared section.
+constexpr int kSaves = 40;
+
+void saveMany(const QString& file, const QString& tag) {
+    for (int i = 0; i < kSaves; ++i) {
+        SettingsStore store(file, settingsKey);
+        store.writeString("Shared", tag + QString::number(i), QString(2000, u'x'));
+        store.writeString(tag, "Last", QString::number(i));
+        store.commit();
+    }
+}
+
+void expectBothSaversKept(const QString& file) {
+    SettingsStore store(file, settingsKey);
+    for (const QString tag : {"A", "B"}) {
+        EXPECT_EQ(store.readString(tag, "Last"), QString::number(kSaves - 1));
+        for (int i = 0; i < kSaves; ++i)
+            EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
+                << tag.toStdString() << i;
+    }
+}
+
+} // namespace
+
 TEST_F(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
-    constexpr int saves = 40;
-    auto saveMany = [&](const QString& tag) {
+    const auto saver = [&](const QString& tag) {
         return [&, tag] {
-            for (int i = 0; i < saves; ++i) {
-                SettingsStore store(path(), settingsKey);
-                store.writeString("Shared", tag + QString::number(i), QString(2000, u'x'));
-                store.writeString(tag, "Last", QString::number(i));
-                store.commit();
-            }
+            saveMany(path(), tag);
             return 0;
         };
     };
-    const pid_t a = startChild(saveMany("A"));
-    const pid_t b = startChild(saveMany("B"));
+    const pid_t a = startChild(saver(QStringLiteral("A")));
+    const pid_t b = startChild(saver(QStringLiteral("B")));
     ASSERT_EQ(exitStatusOf(a), 0);
     ASSERT_EQ(exitStatusOf(b), 0);
 
     const RegistryParse parse = RegistryReader::read(readBytes(path()));
     ASSERT_TRUE(parse.isExport());
     EXPECT_EQ(parse.skippedLines, 0);
-    SettingsStore store(path(), settingsKey);
-    for (const QString tag : {"A", "B"}) {
-        EXPECT_EQ(store.readString(tag, "Last"), QString::number(saves - 1));
-        for (int i = 0; i < saves; ++i)
-            EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
-                << tag.toStdString() << i;
-    }
+    expectBothSaversKept(path());
 }
 
 TEST_F(SettingsStoreTest, TwoThreadsSavingAtOnceLoseNothing) {
     // As a worker thread saving checkpoints and the window's thread saving at close would.
-    constexpr int saves = 40;
-    const auto saveMany = [&](const QString& tag) {
-        for (int i = 0; i < saves; ++i) {
-            SettingsStore store(path(), settingsKey);
-            store.writeString("Shared", tag + QString::number(i), QString(2000, u'x'));
-            store.writeString(tag, "Last", QString::number(i));
-            store.commit();
-        }
-    };
-    std::thread a(saveMany, QStringLiteral("A"));
-    std::thread b(saveMany, QStringLiteral("B"));
+    std::thread a(saveMany, path(), QStringLiteral("A"));
+    std::thread b(saveMany, path(), QStringLiteral("B"));
     a.join();
     b.join();
-
-    SettingsStore store(path(), settingsKey);
-    for (const QString tag : {"A", "B"}) {
-        EXPECT_EQ(store.readString(tag, "Last"), QString::number(saves - 1));
-        for (int i = 0; i < saves; ++i)
-            EXPECT_NE(store.readString("Shared", tag + QString::number(i)), std::nullopt)
-                << tag.toStdString() << i;
-    }
+    expectBothSaversKept(path());
 }
 
 namespace {
