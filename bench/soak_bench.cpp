@@ -6,6 +6,7 @@
 // Usage: soak_bench CHANGES TARNWICK RED_CLIP LIME_CLIP BLUE_CLIP
 #include "XBench.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ const std::uint32_t kColours[] = {0xff0000, 0x00ff00, 0x0000ff};
 constexpr int kNone = -1;
 // A clip that never moves on: the end is looked for once a second.
 constexpr double kStuckMs = 15000;
+constexpr int kSettledAfter = 10;
 
 int clipOf(std::uint32_t pixel) {
     for (int i = 0; i < 3; ++i)
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     printUsage("opened", 0, usageOf(program.pid()));
     screen.click(tarnwick::kPlayX, tarnwick::kPlayY);
 
+    const int settledAt = std::min(kSettledAfter, wanted);
     int changes = 0;
     int showing = 0;
     Usage start;
@@ -81,10 +84,13 @@ int main(int argc, char** argv) {
             showing = clip;
             ++changes;
             lastChange = Clock::now();
-            // Counted from the first change: every part has done its work once by then.
-            if (changes == 1) {
+            // Counted from the tenth change: every part has done its work by then, the
+            // checkpoints' writer (started with the first write, 200 ms after a change) too.
+            if (changes == settledAt) {
                 start = usageOf(program.pid());
-                printUsage("first change", changes, start);
+                printUsage("settled", changes, start);
+            } else if (changes == 1) {
+                printUsage("first change", changes, usageOf(program.pid()));
             } else if (changes % 100 == 0 || changes == wanted) {
                 printUsage(changes == wanted ? "end" : "", changes, usageOf(program.pid()));
             }
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
     }
     const Usage end = usageOf(program.pid());
     const int exitCode = program.stop(SIGTERM);
-    std::printf("\n%d changes in %.0f s; from the first change to the end: descriptors %+d, "
+    std::printf("\n%d changes in %.0f s; from the settled count to the end: descriptors %+d, "
                 "threads %+d, RSS %+.1f MiB; the program %s\n",
                 changes, msSince(began) / 1000, end.descriptors - start.descriptors,
                 end.threads - start.threads, (end.rssKiB - start.rssKiB) / 1024.0,
