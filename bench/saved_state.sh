@@ -43,6 +43,6 @@ current=$((count / 2))
 
 start_xvfb
 build/bench/bench/startup_bench "${1:-15}" \
-    -- list --settings="$work/list.reg" "$PWD/build/bench/src/tarnwick" \
-    -- one --settings="$work/one.reg" "$PWD/build/bench/src/tarnwick" \
-    -- empty "$PWD/build/bench/src/tarnwick"
+    -- list --settings="$work/list.reg" "$PWD/build/bench/src/app/tarnwick" \
+    -- one --settings="$work/one.reg" "$PWD/build/bench/src/app/tarnwick" \
+    -- empty "$PWD/build/bench/src/app/tarnwick"

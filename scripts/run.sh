@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
 cmake --build build/release --target tarnwick
-exec build/release/src/tarnwick "$@"
+exec build/release/src/app/tarnwick "$@"
