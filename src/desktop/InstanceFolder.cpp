@@ -49,7 +49,7 @@ std::optional<QString> InstanceFolder::locate(const QByteArray& runtimeDir,
         const QString base = QFile::decodeName(runtimeDir);
         struct stat st {};
         // The runtime folder itself may be a link (its owner's choice), but it must be the
-        // user's alone, as the XDG specification requires.
+        // user's alone: XDG_RUNTIME_DIR is promised to be mode 0700 and owned by the user.
         if (::stat(runtimeDir.constData(), &st) != 0) {
             problems << systemProblem(base, errno);
         } else if (!S_ISDIR(st.st_mode) || st.st_uid != user || (st.st_mode & 077) != 0) {

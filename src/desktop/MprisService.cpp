@@ -208,7 +208,7 @@ void MprisService::setLoopStatus(const QString& status) {
 }
 
 void MprisService::setRate(double rate) {
-    // The specification's way to pause; any other rate is not one this player has.
+    // MPRIS's way to pause; any other rate is not one this player has.
     if (rate == 0.0) {
         pause();
         return;

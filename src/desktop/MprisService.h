@@ -72,7 +72,7 @@ public:
     void setRate(double rate);
     void setVolume(double volume);
 
-    // Commands. Each does nothing where the specification says it has no effect.
+    // Commands. Each does nothing where MPRIS says it has no effect (CanPlay false, ...).
     void play();
     void pause();
     void playPause();
