@@ -38,7 +38,7 @@ bool Controller::guarded(const std::function<void()>& step) {
 bool Controller::run(const std::function<void()>& command) {
     openPendingItem();
     const bool done = guarded(command);
-    emit changed();
+    announceChange();
     return done;
 }
 
@@ -68,12 +68,23 @@ void Controller::insertFiles(int row, const IncomingFiles& incoming) {
 
 void Controller::tick() {
     guarded([this] { tracker_.tick(); });
+    // Most ticks only move the thumb: the listeners are not woken ten times a second for it.
+    if (followed() != announced_)
+        announceChange();
+}
+
+Controller::Followed Controller::followed() const {
+    return {state_.player.state(), state_.currentIndex, state_.player.fileName()};
+}
+
+void Controller::announceChange() {
+    announced_ = followed();
     emit changed();
 }
 
 void Controller::setCurrentIndex(int index) {
     state_.currentIndex = index;
-    emit changed();
+    announceChange();
 }
 
 void Controller::seek() {
@@ -106,6 +117,6 @@ void Controller::restoreCurrentItem() {
 void Controller::openPendingItem() {
     if (std::exchange(openPending_, false)) {
         guarded([this] { playback_.openRestoredItem(); });
-        emit changed();
+        announceChange();
     }
 }

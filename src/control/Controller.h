@@ -6,6 +6,7 @@
 #include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
 #include "control/PositionTracker.h"
+#include "media/MediaPlayer.h"
 
 #include <functional>
 #include <QObject>
@@ -96,13 +97,24 @@ public:
     void tick();
 
 signals:
-    // Something the commands keep may have changed: after every command, every tick, the
-    // restored item's open and a new current index. Listeners compare what they follow.
+    // Something the commands keep may have changed: after every command, the restored item's
+    // open, a new current index, and a tick that found the player's state, the current index or
+    // the file changed. Listeners compare what they follow.
     void changed();
     // The open file was moved to the position (ms) by the slider or a command, not by playing.
     void seeked(int ms);
 
 private:
+    // What a tick can change that listeners follow; a file that ends changes the state between
+    // ticks, so a tick compares with what was last announced.
+    struct Followed {
+        PlayerState state = PlayerState::NotReady;
+        int currentIndex = -1;
+        QString fileName;
+        bool operator==(const Followed&) const = default;
+    };
+    Followed followed() const;
+    void announceChange();
     void seek();
 
     PlaybackOptions options_;
@@ -112,4 +124,5 @@ private:
     EditingCommands editing_;
     PositionTracker tracker_;
     bool openPending_ = false;
+    Followed announced_;
 };

@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include <limits>
+#include <QSignalSpy>
 
 namespace {
 
@@ -167,3 +168,22 @@ TEST_F(Seek, FailuresAreSwallowed) {
 }
 
 } // namespace
+
+TEST_F(Tick, ListenersHearOnlyOfTicksThatChangedTheStateTheItemOrTheFile) {
+    QSignalSpy changed(&controller, &Controller::changed);
+    playToEndOfFirst();
+    changed.clear();
+    // The file ended before this tick: the first tick tells of it, the next ones do not.
+    runTicks(1);
+    EXPECT_EQ(changed.count(), 1);
+    runTicks(8);
+    EXPECT_EQ(changed.count(), 1);
+    // The tenth moves on to the next item.
+    runTicks(1);
+    EXPECT_EQ(controller.currentIndex(), 1);
+    EXPECT_EQ(changed.count(), 2);
+    // Playing on moves only the thumb.
+    player.advance(500);
+    runTicks(5);
+    EXPECT_EQ(changed.count(), 2);
+}
