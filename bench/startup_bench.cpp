@@ -4,22 +4,20 @@
 // ratio to the last one's.
 // Each run has a settings folder of its own; --settings=FILE starts it with a copy of FILE as
 // tarnwick/registry.reg.
-#include <X11/Xlib.h>
+#include "XBench.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace xbench;
 
 struct Command {
     std::string name;
@@ -28,62 +26,26 @@ struct Command {
     std::vector<double> ms;
 };
 
-// Waits for a MapNotify of a child of the root window; false on time-out.
-bool waitForMap(Display* display, double timeoutSeconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    const int fd = ConnectionNumber(display);
-    while (Clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display))
-                return true;
-        }
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{0, 20000};
-        select(fd + 1, &set, nullptr, nullptr, &tv);
-    }
-    return false;
-}
-
-double runOnce(Display* display, const Command& command) {
-    XSync(display, True); // drop anything left from the previous run
-    char configDir[] = "/tmp/startup-bench-XXXXXX";
-    if (!mkdtemp(configDir))
-        return -1;
+// Exec to the first top-level window mapped, in ms; -1 when none was mapped or the settings
+// could not be copied.
+double runOnce(Screen& screen, const Command& command) {
+    screen.forgetEvents(); // anything left from the previous run
+    const TempDir config;
     if (!command.settings.empty()) {
-        const std::string copy = std::string("mkdir -p ") + configDir + "/tarnwick && cp '" +
-                                 command.settings + "' " + configDir + "/tarnwick/registry.reg";
-        if (std::system(copy.c_str()) != 0)
+        const std::filesystem::path folder = std::filesystem::path(config.path()) / "tarnwick";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::copy_file(command.settings, folder / "registry.reg", error))
             return -1;
     }
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", configDir, 1);
-        std::vector<char*> args;
-        for (const std::string& a : command.argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    const bool mapped = waitForMap(display, 30);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string cleanup = std::string("rm -rf ") + configDir;
-    [[maybe_unused]] int rc = std::system(cleanup.c_str());
-    usleep(200000);
+    Process program(command.argv, {"XDG_CONFIG_HOME=" + config.path()});
+    const bool mapped = screen.waitForMap(30000);
+    const double ms = msSince(start);
+    program.stop(SIGTERM);
+    // Let the server and the machine settle before the next start.
+    sleepMs(200);
     return mapped ? ms : -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -110,15 +72,14 @@ int main(int argc, char** argv) {
         else
             commands.back().argv.push_back(arg);
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    Screen screen;
+    if (!screen.isOpen()) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     for (int r = 0; r < runs; ++r)
         for (Command& c : commands) {
-            const double ms = runOnce(display, c);
+            const double ms = runOnce(screen, c);
             if (ms < 0) {
                 std::fprintf(stderr, "%s: no window mapped (or no settings copy)\n",
                              c.name.c_str());
@@ -134,6 +95,5 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i + 1 < commands.size(); ++i)
         std::printf("ratio %s/%s = %.2f\n", commands[i].name.c_str(), commands.back().name.c_str(),
                     median(commands[i].ms) / median(commands.back().ms));
-    XCloseDisplay(display);
     return 0;
 }
