@@ -5,8 +5,6 @@
 # Usage: bench/checkpoint_stall.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target checkpoint_stall >/dev/null
+source bench/build.sh
+build_bench checkpoint_stall
 QT_QPA_PLATFORM=offscreen build/bench/bench/checkpoint_stall "${1:-3}"

@@ -4,8 +4,6 @@
 # Usage: bench/drops.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target playlist_move_bench >/dev/null
+source bench/build.sh
+build_bench playlist_move_bench
 QT_QPA_PLATFORM=offscreen build/bench/bench/playlist_move_bench --benchmark_counters_tabular=true

@@ -6,10 +6,8 @@
 # Usage: bench/launch.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target tarnwick >/dev/null
+source bench/build.sh
+build_bench tarnwick
 bin=$PWD/build/bench/src/app/tarnwick
 runs=${1:-40}
 

@@ -8,10 +8,8 @@
 # Usage: bench/playback.sh [ROUNDS]   (rounds over the gap program's 5 clips, default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target playback_bench playback_gap >/dev/null
+source bench/build.sh
+build_bench playback_bench playback_gap
 bin=build/bench/bench
 echo "== one timer tick while playing (goal: median under 100 us)"
 QT_QPA_PLATFORM=offscreen "$bin/playback_bench" --benchmark_counters_tabular=true

@@ -4,10 +4,8 @@
 # Usage: bench/saved_state.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target tarnwick startup_bench saved_state_bench >/dev/null
+source bench/build.sh
+build_bench tarnwick startup_bench saved_state_bench
 
 build/bench/bench/saved_state_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true

@@ -7,10 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 changes=${1:-1000}
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target tarnwick soak_bench >/dev/null
+source bench/build.sh
+build_bench tarnwick soak_bench
 source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT

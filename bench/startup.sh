@@ -10,11 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 before=${2:-}
-bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-    -DTARNWICK_BENCH=ON >/dev/null
-cmake --build build/bench -j2 --target tarnwick startup_bench bare_window first_play_bench \
-    >/dev/null
+source bench/build.sh
+build_bench tarnwick startup_bench bare_window first_play_bench
 bin=build/bench/bench
 tarnwick="$PWD/build/bench/src/app/tarnwick"
 source bench/xvfb.sh
