@@ -4,6 +4,8 @@
 #include "desktop/InstanceServer.h"
 #include "desktop/LaunchHandler.h"
 #include "media/MpvPlayer.h"
+#include "state/SettingsStore.h"
+#include "state/StateStorage.h"
 #include "ui/ErrorBox.h"
 #include "ui/Glyphs.h"
 #include "ui/MainWindow.h"
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
     if (launch.exitCode)
         return *launch.exitCode;
 
+    // The settings file is read while Qt starts and the window is built.
+    std::future<StoredState> stored = StoredState::readAhead(SettingsStore::defaultPath());
+
     // On a Wayland session the video is embedded through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
     // meanwhile waits and then reads what was saved.
     std::unique_ptr<InstanceServer> server;
     MainWindow window(std::make_unique<MpvPlayer>());
+    window.restoreFrom(std::move(stored));
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &QWidget::close);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,

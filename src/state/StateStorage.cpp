@@ -87,12 +87,53 @@ template <class Step> void tryRestore(Step step) {
 
 StateStorage::StateStorage(QString filePath) : filePath_(std::move(filePath)) {}
 
+StoredState::StoredState() = default;
+StoredState::StoredState(StoredState&&) noexcept = default;
+StoredState& StoredState::operator=(StoredState&&) noexcept = default;
+StoredState::~StoredState() = default;
+
+const QString& StoredState::filePath() const {
+    return store_->filePath();
+}
+
+StoredState StoredState::read(const QString& filePath) {
+    StoredState stored;
+    stored.store_ = std::make_unique<SettingsStore>(filePath, key::KeyPath);
+    SettingsStore& store = *stored.store_;
+    store.load();
+    tryRestore([&] {
+        const int count =
+            toInteger(store.readString(key::ListSection, key::ItemCount).value_or(QString()))
+                .value_or(0);
+        if (count <= 0)
+            return;
+        const qsizetype limit =
+            std::min<qsizetype>(count, store.valueCount(key::ListSection) + kMaxMissingItems);
+        stored.playlist_ = store.readNumbered(key::ListSection, key::ItemPrefix, limit);
+    });
+    // The list's values are read: freed here, on the reading thread. On the window's thread
+    // freeing 100,000 of them cost 14 ms of the start-up, 9 of them in malloc gathering the
+    // freed chunks at its next allocation. The erase stays in this store, which is never saved.
+    store.eraseSection(key::ListSection);
+    return stored;
+}
+
+std::future<StoredState> StoredState::readAhead(const QString& filePath) {
+    return std::async(std::launch::async, [filePath] { return read(filePath); });
+}
+
 RestoredState
 StateStorage::restore(const SavedState& current,
                       const std::function<void(const WindowPlacement&)>& applyPlacement) {
+    return restore(StoredState::read(filePath_), current, applyPlacement);
+}
+
+RestoredState
+StateStorage::restore(StoredState stored, const SavedState& current,
+                      const std::function<void(const WindowPlacement&)>& applyPlacement) {
+    Q_ASSERT(stored.filePath() == filePath_);
     saved_ = false;
-    SettingsStore store(filePath_, key::KeyPath);
-    store.load();
+    SettingsStore& store = *stored.store_;
     if (!store.problem().isEmpty() && onProblem)
         onProblem(store.problem());
     FormReader form(store, current.screen);
@@ -141,16 +182,8 @@ StateStorage::restore(const SavedState& current,
     }
     restored_ = true;
 
-    tryRestore([&] {
-        const int count =
-            toInteger(store.readString(key::ListSection, key::ItemCount).value_or(QString()))
-                .value_or(0);
-        if (count <= 0)
-            return;
-        const qsizetype limit =
-            std::min<qsizetype>(count, store.valueCount(key::ListSection) + kMaxMissingItems);
-        s.playlist = store.readNumbered(key::ListSection, key::ItemPrefix, limit);
-    });
+    if (stored.playlist_)
+        s.playlist = std::move(*stored.playlist_);
     tryRestore([&] {
         if (const std::optional<QString> text = form.text(key::CurrentIndex))
             s.currentIndex = toInteger(*text).value_or(0);

@@ -221,8 +221,11 @@ SavedState MainWindow::savedState() const {
 }
 
 void MainWindow::restoreState() {
-    const RestoredState restored = stateStorage_.restore(
-        savedState(), [this](const WindowPlacement& p) { placement_.setPlacement(p); });
+    const auto applyPlacement = [this](const WindowPlacement& p) { placement_.setPlacement(p); };
+    const RestoredState restored =
+        storedReading_.valid()
+            ? stateStorage_.restore(storedReading_.get(), savedState(), applyPlacement)
+            : stateStorage_.restore(savedState(), applyPlacement);
     placement_.setShowState(restored.showState);
     const SavedState& s = restored.state;
     // Shared with the list when nothing was read: no work then.

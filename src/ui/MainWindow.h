@@ -59,6 +59,10 @@ public:
     // The add command: the open-file dialog, then the chosen files go to the end of the list.
     void addFiles();
 
+    // The restore takes its file from reading, a read of stateStorage().filePath() begun before
+    // the window was built, rather than reading the file itself.
+    void restoreFrom(std::future<StoredState> reading) { storedReading_ = std::move(reading); }
+
     // What a save would write now.
     SavedState savedState() const;
 
@@ -100,6 +104,7 @@ private:
     std::function<QStringList()> chooseFiles_;
     WindowPlacementAdapter placement_;
     StateStorage stateStorage_;
+    std::future<StoredState> storedReading_;
     bool restoreRan_ = false;
     // Made once the controls exist; goes first, before the controls it refers to.
     std::unique_ptr<Controller> controller_;

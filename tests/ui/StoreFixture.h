@@ -54,10 +54,13 @@ protected:
         form->controller().positionTimer().stop();
         return form;
     }
-    // A window as the program starts it: shown (which restores), and on screen long enough for
-    // the restored current item to be opened.
+    // A window as the program starts it: the file read while the window is built, the window
+    // shown (which restores), and on screen long enough for the restored current item to be
+    // opened.
     std::unique_ptr<MainWindow> start() {
+        std::future<StoredState> reading = StoredState::readAhead(storePath());
         auto form = make();
+        form->restoreFrom(std::move(reading));
         form->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->controller().hasPendingOpen(); }));
         return form;
