@@ -91,7 +91,6 @@ TEST_F(FormTest, CaptionsAndStartingState) {
     EXPECT_EQ(form.positionSlider->range().maximum(), 100);
     EXPECT_EQ(form.positionSlider->range().singleStep(), 1);
     EXPECT_EQ(form.playlistView->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_TRUE(form.playlistView->uniformItemSizes());
 
     form.show();
     form.activateWindow();

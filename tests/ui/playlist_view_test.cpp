@@ -1,16 +1,17 @@
 #include "playlist/Playlist.h"
+#include "ui/PlaylistView.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
-// A list view bound to the playlist the way the main window binds it.
-class PlaylistView : public testing::Test {
+// The list's view bound to the playlist the way the main window binds it.
+class ListView : public testing::Test {
 protected:
     void SetUp() override {
         QStringList items;
@@ -21,8 +22,6 @@ protected:
         // The view made a selection model of its own; the playlist's replaces it.
         std::unique_ptr<QItemSelectionModel> own(view.selectionModel());
         view.setSelectionModel(list.selectionModel());
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setUniformItemSizes(true);
         view.resize(240, 600);
         view.show();
         QApplication::processEvents();
@@ -60,10 +59,10 @@ protected:
     int viewFocus() const { return view.currentIndex().isValid() ? view.currentIndex().row() : -1; }
 
     Playlist list;
-    QListView view;
+    PlaylistView view{nullptr};
 };
 
-TEST_F(PlaylistView, ClickSelectsTheItemAloneAndMovesTheFocus) {
+TEST_F(ListView, ClickSelectsTheItemAloneAndMovesTheFocus) {
     list.setSelected(1, true);
     list.setSelected(2, true);
     click(5);
@@ -72,7 +71,7 @@ TEST_F(PlaylistView, ClickSelectsTheItemAloneAndMovesTheFocus) {
     EXPECT_EQ(viewFocus(), 5);
 }
 
-TEST_F(PlaylistView, CtrlClickTogglesAndShiftClickSelectsARange) {
+TEST_F(ListView, CtrlClickTogglesAndShiftClickSelectsARange) {
     click(2);
     click(4, Qt::ControlModifier);
     EXPECT_EQ(selected(), (std::vector<int>{2, 4}));
@@ -85,7 +84,7 @@ TEST_F(PlaylistView, CtrlClickTogglesAndShiftClickSelectsARange) {
     EXPECT_EQ(selected(), (std::vector<int>{6, 7, 8}));
 }
 
-TEST_F(PlaylistView, SelectingByCommandLeavesTheFocus) {
+TEST_F(ListView, SelectingByCommandLeavesTheFocus) {
     list.setFocusRow(3);
     list.setSelected(7, true);
     list.setSelected(-1, true);
@@ -96,7 +95,7 @@ TEST_F(PlaylistView, SelectingByCommandLeavesTheFocus) {
     EXPECT_FALSE(view.selectionModel()->isSelected(list.model()->index(3)));
 }
 
-TEST_F(PlaylistView, KeepsWorkingAfterDeleteSelected) {
+TEST_F(ListView, KeepsWorkingAfterDeleteSelected) {
     click(2);
     click(3, Qt::ControlModifier);
     click(9, Qt::ControlModifier);
@@ -122,6 +121,92 @@ TEST_F(PlaylistView, KeepsWorkingAfterDeleteSelected) {
     click(12, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::vector<int>{10, 11, 12}));
     EXPECT_FALSE(view.grab().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A list longer than the view, which shows ten items at a time.
+class LongListView : public ListView {
+protected:
+    void SetUp() override {
+        ListView::SetUp();
+        QStringList items;
+        for (int i = 0; i < 1000; ++i)
+            items.append(QStringLiteral("clip%1.mpg").arg(i));
+        list.setItems(items);
+        view.resize(600, 10 * PlaylistView::itemHeight);
+        QApplication::processEvents();
+    }
+
+    int topRow() const { return view.verticalScrollBar()->value(); }
+    bool focusShownWhole() const {
+        return view.viewport()->rect().contains(view.visualRect(view.currentIndex()));
+    }
+};
+
+struct KeyMove {
+    Qt::Key key;
+    int focus;
+};
+
+TEST_F(LongListView, KeysMoveTheFocusByItemsAndPagesAndScrollItIntoView) {
+    ASSERT_EQ(view.viewport()->height(), 10 * PlaylistView::itemHeight);
+    const KeyMove moves[] = {{Qt::Key_Down, 501},   {Qt::Key_Up, 499}, {Qt::Key_PageDown, 509},
+                             {Qt::Key_PageUp, 491}, {Qt::Key_Home, 0}, {Qt::Key_End, 999}};
+    for (const KeyMove& move : moves) {
+        list.setFocusRow(500);
+        view.scrollTo(view.currentIndex(), QAbstractItemView::PositionAtTop);
+        press(move.key);
+        EXPECT_EQ(list.focusRow(), move.focus) << move.key;
+        EXPECT_TRUE(focusShownWhole()) << move.key;
+    }
+    // At the end the last item lies at the bottom, and the view scrolls no further.
+    EXPECT_EQ(topRow(), 990);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 990);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list.focusRow(), 999);
+}
+
+TEST_F(LongListView, ItemsAreFoundWhereTheyAreDrawnWhileScrolled) {
+    view.scrollTo(list.model()->index(700), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(topRow(), 700);
+    for (int row : {700, 704, 709}) {
+        const QRect rect = view.visualRect(list.model()->index(row));
+        EXPECT_EQ(rect.top(), (row - 700) * PlaylistView::itemHeight);
+        EXPECT_EQ(rect.height(), PlaylistView::itemHeight);
+        EXPECT_EQ(view.indexAt(rect.center()).row(), row);
+        EXPECT_EQ(view.indexAt(rect.topLeft()).row(), row);
+        EXPECT_EQ(view.indexAt(rect.bottomLeft()).row(), row);
+    }
+}
+
+TEST_F(LongListView, ShiftClickReachesBackToAnAnchorScrolledOutOfView) {
+    click(5);
+    view.scrollTo(list.model()->index(50), QAbstractItemView::PositionAtTop);
+    click(55, Qt::ShiftModifier);
+    const std::vector<int> rows = selected();
+    ASSERT_EQ(rows.size(), 51u);
+    EXPECT_EQ(rows.front(), 5);
+    EXPECT_EQ(rows.back(), 55);
+}
+
+TEST_F(LongListView, RemovingItemsAtTheEndKeepsTheLastItemsInView) {
+    list.setFocusRow(0);
+    press(Qt::Key_End);
+    ASSERT_EQ(topRow(), 990);
+    list.setSelected(-1, true);
+    for (int row = 0; row < 995; ++row)
+        list.setSelected(row, false);
+    list.removeSelected();
+    ASSERT_EQ(list.count(), 995);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 985);
+    EXPECT_EQ(topRow(), 985);
+    EXPECT_TRUE(focusShownWhole());
+    list.setItems({"a.mpg", "b.mpg"});
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(topRow(), 0);
 }
 
 } // namespace
