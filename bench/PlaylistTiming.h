@@ -9,8 +9,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QListView>
 
 namespace PlaylistTiming {
 
@@ -48,7 +48,7 @@ protected:
 // scrolled to.
 struct View {
     const char* label;
-    std::function<std::unique_ptr<QListView>()> make;
+    std::function<std::unique_ptr<QAbstractItemView>()> make;
     int scrollRow = 0;
 };
 
@@ -82,7 +82,7 @@ public:
 
     Playlist list;
     PaintCounter counter;
-    std::unique_ptr<QListView> view;
+    std::unique_ptr<QAbstractItemView> view;
 };
 
 inline double threadSeconds() {

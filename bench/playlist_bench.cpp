@@ -1,6 +1,7 @@
 // The list with 100,000 items of 60-character paths: append, delete a scattered selection,
-// select all, alone and behind a QListView, and the heap the list takes.
+// select all, alone and behind the window's list view, and the heap the list takes.
 #include "PlaylistTiming.h"
+#include "ui/PlaylistView.h"
 
 #include <malloc.h>
 
@@ -16,13 +17,8 @@ QItemSelection everyOtherRow(Playlist& list) {
     return selection;
 }
 
-// A plain QListView, set up as the window's list is.
-const View kListView{"QListView", [] {
-                         auto view = std::make_unique<QListView>();
-                         view->setUniformItemSizes(true);
-                         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-                         return view;
-                     }};
+// The window's list view.
+const View kListView{"PlaylistView", [] { return std::make_unique<PlaylistView>(nullptr); }};
 
 void timeEach(benchmark::State& state, const std::function<void(Playlist&)>& prepare,
               const std::function<void(Playlist&)>& run) {
