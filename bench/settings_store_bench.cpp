@@ -1,6 +1,7 @@
 // Saving and loading the settings of a 100,000-item playlist, as the form storage does it: the
 // form section's values, then the list section erased and written item by item, in one commit;
-// loading reads the list section in one pass.
+// loading takes the list section's values by number as the file is read.
+#include "state/NumberedValues.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 #include "state/SettingsStore.h"
@@ -64,12 +65,14 @@ void save(const QString& path, const QStringList& items, const QStringList& name
 // The number of items and their total length.
 std::pair<qsizetype, qsizetype> load(const QString& path) {
     SettingsStore store(path, settingsKey);
+    NumberedValues numbered(QStringLiteral("Item"));
+    store.load(list, numbered);
     for (const char* name :
          {"Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos(1920x1080)", "NormPos(1920x1080)",
           "FileIndex_Value", "MPlayer_FileName", "AutoNext_Checked", "Loop_Checked"})
         benchmark::DoNotOptimize(store.readString(form, QString::fromLatin1(name)));
-    const int count = store.readString(list, QStringLiteral("Count")).value_or("0").toInt();
-    const QStringList items = store.readNumbered(list, u"Item", count);
+    const int count = numbered.readString(QStringLiteral("Count")).value_or("0").toInt();
+    const QStringList items = numbered.takeNumbered(count);
     qsizetype length = 0;
     for (const QString& item : items)
         length += item.size();

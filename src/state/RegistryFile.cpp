@@ -102,23 +102,25 @@ std::optional<QByteArray> RegistryFile::readFile() const {
     return bytes;
 }
 
-RegistryFileContents RegistryFile::load() {
+RegistryFileContents RegistryFile::load(const RegistryTap& tap) {
     const std::optional<QByteArray> bytes = readFile();
     if (!bytes)
         return {};
-    RegistryParse parse = RegistryReader::read(*bytes);
+    // Bytes that are not an export are refused before a line is read: the tap took nothing.
+    RegistryParse parse = RegistryReader::read(*bytes, {}, tap);
     if (parse.isExport())
         return {std::move(parse.root), {}, {}};
     // Another copy may be replacing the file this moment: look again under the lock.
     TransactionLock lock(*fileSystem_, path_ + QStringLiteral(".lock"));
-    return parseLocked(readFile());
+    return parseLocked(readFile(), {}, tap);
 }
 
 RegistryFileContents RegistryFile::parseLocked(const std::optional<QByteArray>& bytes,
-                                               const QList<QStringList>& replaced) const {
+                                               const QList<QStringList>& replaced,
+                                               const RegistryTap& tap) const {
     if (!bytes)
         return {};
-    RegistryParse parse = RegistryReader::read(*bytes, replaced);
+    RegistryParse parse = RegistryReader::read(*bytes, replaced, tap);
     if (parse.isExport())
         return {std::move(parse.root), {}, {}};
     const QString aside = moveAside();

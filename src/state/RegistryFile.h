@@ -4,6 +4,7 @@
 
 #include "state/FileSystem.h"
 #include "state/RegistryKey.h"
+#include "state/RegistryReader.h"
 
 #include <functional>
 #include <memory>
@@ -32,8 +33,9 @@ public:
 
     const QString& path() const { return path_; }
 
-    // The file as it is now; a missing file or folder gives an empty tree.
-    RegistryFileContents load();
+    // The file as it is now; a missing file or folder gives an empty tree. The values of the key
+    // at tap.path go to tap.sink instead (see RegistryReader::read).
+    RegistryFileContents load(const RegistryTap& tap = {});
     // One transaction: takes the lock, reads the file afresh, lets change() edit the tree, and
     // replaces the file with the result. On failure the old file stays as it was, but for a file
     // that was not a registry export, which is moved aside first and named in the error. The
@@ -46,7 +48,8 @@ private:
     // The file's bytes; nothing when there is no file.
     std::optional<QByteArray> readFile() const;
     RegistryFileContents parseLocked(const std::optional<QByteArray>& bytes,
-                                     const QList<QStringList>& replaced = {}) const;
+                                     const QList<QStringList>& replaced = {},
+                                     const RegistryTap& tap = {}) const;
     void createFolder() const;
     void writeFile(const RegistryKey& root) const;
     QString moveAside() const;

@@ -40,7 +40,11 @@ QByteArray RegistryValue::data() const {
     return isText_ ? utf16Bytes(text_) : bytes_;
 }
 
-QString RegistryValue::text() const {
+QString RegistryValue::text() && {
+    return isText_ ? std::move(text_) : std::as_const(*this).text();
+}
+
+QString RegistryValue::text() const& {
     if (isText_)
         return text_;
     QString text(bytes_.size() / 2, Qt::Uninitialized);

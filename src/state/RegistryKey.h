@@ -42,7 +42,9 @@ public:
     // Whether the value is held as its text: a string with no NUL but the closing one.
     bool isText() const { return isText_; }
     // The data read as UTF-16LE up to the first NUL, as every registry reader takes a string.
-    QString text() const;
+    QString text() const&;
+    // The same, moving the text out of a value held as its text.
+    QString text() &&;
 
     // Same type and bytes: each value has one form.
     bool operator==(const RegistryValue&) const = default;

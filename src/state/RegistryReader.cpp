@@ -134,6 +134,9 @@ public:
         return true;
     }
 
+    Bytes raw() const { return raw_; }
+    bool escaped() const { return escaped_; }
+
     QString text() const {
         if (!escaped_)
             return textOf(raw_);
@@ -218,22 +221,32 @@ QByteArray widened(const QByteArray& bytes) {
 
 // A value line as read, its name and text not yet made: a value of a key that is not kept
 // costs no allocation.
-struct ValueLine {
-    QuotedText name; // the default value's @ reads as the empty name
+struct ValueLine final : RegistryValueLine {
+    QuotedText nameText; // the default value's @ reads as the empty name
     enum { Remove, Text, Data } kind = Remove;
     QuotedText text;
     quint32 type = RegistryType::None;
     QByteArray data;
 
-    RegistryValue value() const {
+    std::optional<QLatin1StringView> plainName() const override {
+        const Bytes raw = nameText.raw();
+        if (nameText.escaped() ||
+            std::any_of(raw.begin(), raw.end(), [](char c) { return uchar(c) >= 0x80; }))
+            return std::nullopt;
+        return QLatin1StringView(raw.data(), raw.size());
+    }
+    QString name() const override { return nameText.text(); }
+    std::optional<RegistryValue> value() const override {
+        if (kind == Remove)
+            return std::nullopt;
         return kind == Text ? RegistryValue::fromText(text.text()) : RegistryValue(type, data);
     }
 };
 
 class Parser {
 public:
-    Parser(Bytes text, RegistryKey& root, const QList<QStringList>& dropped)
-        : lines_(text), root_(root), dropped_(dropped) {}
+    Parser(Bytes text, RegistryKey& root, const QList<QStringList>& dropped, const RegistryTap& tap)
+        : lines_(text), root_(root), dropped_(dropped), tap_(tap) {}
 
     // The header must be the first line that is not blank.
     bool readHeader() {
@@ -266,6 +279,7 @@ private:
     void readKeyLine(Bytes line) {
         // The values after a bad key line belong to no key we know.
         current_ = nullptr;
+        tapping_ = false;
         line = trimBlanks(line);
         if (line.size() < 2 || !line.endsWith(']')) {
             ++skipped_;
@@ -283,6 +297,8 @@ private:
             const QString last = parent.takeLast();
             if (RegistryKey* key = root_.find(parent))
                 key->removeSubkey(last);
+            if (tap_.sink && registryPathWithin(tap_.path, *path))
+                tap_.sink->keyRemoved();
             return;
         }
         for (const QStringList& dropped : dropped_) {
@@ -293,6 +309,8 @@ private:
             }
         }
         current_ = &root_.create(*path);
+        tapping_ =
+            tap_.sink && path->size() == tap_.path.size() && registryPathWithin(*path, tap_.path);
     }
 
     void readValueLine(Bytes line) {
@@ -303,17 +321,19 @@ private:
         }
         if (!current_)
             return;
-        if (parsed->kind == ValueLine::Remove)
-            current_->removeValue(parsed->name.text());
+        if (tapping_)
+            tap_.sink->valueRead(*parsed);
+        else if (parsed->kind == ValueLine::Remove)
+            current_->removeValue(parsed->name());
         else
-            current_->setValue(parsed->name.text(), parsed->value());
+            current_->setValue(parsed->name(), *parsed->value());
     }
 
     std::optional<ValueLine> parseValue(Bytes s) {
         ValueLine out;
         if (s[0] == '@')
             s = s.sliced(1);
-        else if (!out.name.read(s))
+        else if (!out.nameText.read(s))
             return std::nullopt;
         s = trimLeft(s);
         if (!s.startsWith('='))
@@ -423,7 +443,9 @@ private:
     LineCursor lines_;
     RegistryKey& root_;
     const QList<QStringList>& dropped_;
+    const RegistryTap& tap_;
     RegistryKey* current_ = nullptr;
+    bool tapping_ = false; // whether current_ is the tapped key
     bool unicode_ = true;
     int skipped_ = 0;
 };
@@ -438,14 +460,15 @@ bool RegistryReader::isHive(QStringView name) {
                        [&](QStringView hive) { return registryNamesEqual(name, hive); });
 }
 
-RegistryParse RegistryReader::read(const QByteArray& bytes, const QList<QStringList>& dropped) {
+RegistryParse RegistryReader::read(const QByteArray& bytes, const QList<QStringList>& dropped,
+                                   const RegistryTap& tap) {
     RegistryParse result;
     const Decoded decoded = decode(bytes);
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
         return result;
     }
-    Parser parser(decoded.utf8, result.root, dropped);
+    Parser parser(decoded.utf8, result.root, dropped, tap);
     if (!parser.readHeader()) {
         result.error = QStringLiteral("the first line is not \"%1\"").arg(QLatin1String(headerV5));
         return result;

@@ -34,25 +34,6 @@ std::optional<QStringList> sectionPath(const QString& section) {
     return parts;
 }
 
-// The number n < count that name is prefix followed by, written as QString::number writes it;
-// -1 when it is no such name.
-qsizetype numberAfter(QStringView name, QStringView prefix, qsizetype count) {
-    if (name.size() <= prefix.size() || !registryNamesEqual(name.first(prefix.size()), prefix))
-        return -1;
-    const QStringView digits = name.sliced(prefix.size());
-    if (digits.size() > 1 && digits[0] == u'0')
-        return -1;
-    qsizetype number = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c.unicode() - u'0');
-        if (number >= count)
-            return -1;
-    }
-    return number;
-}
-
 } // namespace
 
 QString SettingsStore::defaultPath() {
@@ -73,11 +54,20 @@ SettingsStore::SettingsStore(const QString& filePath, const QString& keyPath,
 }
 
 void SettingsStore::load() {
+    load(RegistryTap());
+}
+
+void SettingsStore::load(const QString& section, RegistryValueSink& sink) {
+    const std::optional<QStringList> path = sectionPath(section);
+    load(path ? RegistryTap{keyPath_ + *path, &sink} : RegistryTap());
+}
+
+void SettingsStore::load(const RegistryTap& tap) {
     if (loaded_)
         return;
     loaded_ = true;
     try {
-        adopt(file_.load());
+        adopt(file_.load(tap));
         if (!root_.find(keyPath_) && changes_.empty())
             adopt(file_.update([this](RegistryKey& root) { root.create(keyPath_); }));
     } catch (const SettingsError& error) {
@@ -110,38 +100,6 @@ std::optional<QString> SettingsStore::readString(const QString& section, const Q
     if (!value->isString())
         throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name));
     return value->text();
-}
-
-QStringList SettingsStore::readNumbered(const QString& section, QStringView prefix,
-                                        qsizetype count) {
-    const RegistryKey* key = sectionToRead(section);
-    std::vector<const RegistryValue*> values(size_t(std::max<qsizetype>(count, 0)), nullptr);
-    if (key) {
-        // Names are unique in a key, so each number is met once at most.
-        qsizetype wrongType = -1;
-        for (const auto& [name, value] : key->values()) {
-            const qsizetype number = numberAfter(name, prefix, count);
-            if (number < 0)
-                continue;
-            if (value.isString())
-                values[size_t(number)] = &value;
-            else if (wrongType < 0 || number < wrongType)
-                wrongType = number;
-        }
-        if (wrongType >= 0)
-            throw SettingsError(QStringLiteral("Invalid data type for '%1%2'")
-                                    .arg(prefix.toString(), QString::number(wrongType)));
-    }
-    QStringList texts;
-    texts.reserve(qsizetype(values.size()));
-    for (const RegistryValue* value : values)
-        texts.append(value ? value->text() : QString());
-    return texts;
-}
-
-qsizetype SettingsStore::valueCount(const QString& section) {
-    const RegistryKey* key = sectionToRead(section);
-    return key ? key->valueCount() : 0;
 }
 
 void SettingsStore::writeString(const QString& section, const QString& name, const QString& text) {

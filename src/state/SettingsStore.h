@@ -43,18 +43,15 @@ public:
     // problem() says what happened. A file that is not a registry export is moved aside
     // (movedAsideTo()).
     void load();
+    // load(), handing the values of section to sink as they are read (see RegistryValueSink)
+    // instead of keeping them: the section then holds no values here. For a store that reads a
+    // long list once.
+    void load(const QString& section, RegistryValueSink& sink);
 
     // The named value of a section (a subkey path below the key); nothing when the section or
     // value is missing. Throws SettingsError "Invalid data type for '<name>'" when the value
     // is neither REG_SZ nor REG_EXPAND_SZ.
     std::optional<QString> readString(const QString& section, const QString& name);
-    // The values "<prefix>0" up to "<prefix><count - 1>" of a section, as readString reads each,
-    // a missing one as empty text, found in one pass over the section. Throws as readString would
-    // for the first of them in that order.
-    QStringList readNumbered(const QString& section, QStringView prefix, qsizetype count);
-    // How many values a section holds; 0 when it is missing.
-    qsizetype valueCount(const QString& section);
-
     // Sets a REG_SZ value, creating the section when missing. Throws SettingsError
     // "Failed to create key <section>" for a section name the registry refuses (an empty part,
     // a part over 255 characters, a control character) and "Failed to set data for '<name>'"
@@ -92,6 +89,7 @@ private:
         bool erase = false;
     };
 
+    void load(const RegistryTap& tap);
     void adopt(RegistryFileContents contents);
     const RegistryKey* sectionToRead(const QString& section);
     void record(Change change);

@@ -1,5 +1,6 @@
 #include "state/StateStorage.h"
 
+#include "state/NumberedValues.h"
 #include "state/SettingsStore.h"
 #include "state/StorageKeys.h"
 
@@ -99,22 +100,18 @@ const QString& StoredState::filePath() const {
 StoredState StoredState::read(const QString& filePath) {
     StoredState stored;
     stored.store_ = std::make_unique<SettingsStore>(filePath, key::KeyPath);
-    SettingsStore& store = *stored.store_;
-    store.load();
+    // The list is read once, here: its values are taken by number as the file is read, which
+    // costs no name for each and no tree to free afterwards.
+    NumberedValues list(QString::fromUtf16(key::ItemPrefix));
+    stored.store_->load(key::ListSection, list);
     tryRestore([&] {
         const int count =
-            toInteger(store.readString(key::ListSection, key::ItemCount).value_or(QString()))
-                .value_or(0);
+            toInteger(list.readString(key::ItemCount).value_or(QString())).value_or(0);
         if (count <= 0)
             return;
-        const qsizetype limit =
-            std::min<qsizetype>(count, store.valueCount(key::ListSection) + kMaxMissingItems);
-        stored.playlist_ = store.readNumbered(key::ListSection, key::ItemPrefix, limit);
+        const qsizetype limit = std::min<qsizetype>(count, list.valueCount() + kMaxMissingItems);
+        stored.playlist_ = list.takeNumbered(limit);
     });
-    // The list's values are read: freed here, on the reading thread. On the window's thread
-    // freeing 100,000 of them cost 14 ms of the start-up, 9 of them in malloc gathering the
-    // freed chunks at its next allocation. The erase stays in this store, which is never saved.
-    store.eraseSection(key::ListSection);
     return stored;
 }
 

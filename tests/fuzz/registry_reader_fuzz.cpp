@@ -4,8 +4,11 @@
 //   tree again gives the same bytes;
 // - every string value reads as its bytes say: UTF-16LE up to the first NUL;
 // - leaving a key out of a read changes the tree by that key alone;
+// - a key's values taken by number as they are read are the values the tree holds for it, and
+//   the tree then holds the key without them;
 // - a save of the program's values (a section erased, values written below
 //   HKEY_CURRENT_USER\.\Tarnwick.ini) changes nothing else in the file.
+#include "state/NumberedValues.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 #include "state/SettingsStore.h"
@@ -58,6 +61,26 @@ void checkLeftOut(const QByteArray& input, const RegistryParse& whole, const QSt
     const RegistryParse partial = RegistryReader::read(input, {left});
     if (!(partial.root == expected) || partial.skippedLines != whole.skippedLines)
         broken("leaving a key out changes more than that key", RegistryWriter::write(partial.root));
+}
+
+void checkTaken(const QByteArray& input, const RegistryParse& whole, const QStringList& path) {
+    NumberedValues taken(QStringLiteral("Item"));
+    const RegistryParse tapped = RegistryReader::read(input, {}, {path, &taken});
+    RegistryKey expected = RegistryReader::read(input).root;
+    RegistryKey* held = expected.find(path);
+    if (taken.valueCount() != (held ? held->valueCount() : 0))
+        broken("values taken by number are not as many as the tree holds", {});
+    if (held) {
+        for (const auto& [name, value] : std::vector(held->values())) {
+            const RegistryValue* found = taken.value(name);
+            if (!found || !(*found == value))
+                broken("a value taken by number differs from the tree's", name.toUtf8());
+            held->removeValue(name);
+        }
+    }
+    if (!(tapped.root == expected) || tapped.skippedLines != whole.skippedLines)
+        broken("taking a key's values changes more than its values",
+               RegistryWriter::write(tapped.root));
 }
 
 // The real file system, but for the flushes, which a fuzz run has no use for.
@@ -137,8 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         left << key->subkeys().front().first;
         key = key->subkeys().front().second.get();
     }
-    if (!left.isEmpty())
+    if (!left.isEmpty()) {
         checkLeftOut(input, first, left);
+        checkTaken(input, first, left);
+    }
+    checkTaken(input, first, {"HKEY_CURRENT_USER", ".", "Tarnwick.ini", list});
 
     checkSave(input);
     return 0;

@@ -1,3 +1,4 @@
+#include "state/NumberedValues.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 #include "StateTestSupport.h"
@@ -314,6 +315,83 @@ TEST(RegistryReader, LeavingKeysOutChangesNothingElse) {
         EXPECT_EQ(partial.skippedLines, whole.skippedLines);
         EXPECT_TRUE(partial.root == whole.root)
             << RegistryWriter::write(partial.root).toStdString() << "---\n"
+            << RegistryWriter::write(whole.root).toStdString();
+    }
+}
+
+TEST(NumberedValues, TakesAKeysValuesAsTheTreeWouldHoldThem) {
+    const QByteArray v5 = "Windows Registry Editor Version 5.00\n\n";
+    const QByteArray key = "[HKEY_USERS\\A\\L]\n";
+    const QStringList path{"HKEY_USERS", "A", "L"};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a list in order", v5 + key +
+                                "\"Count\"=\"3\"\n\"Item0\"=\"a\"\n\"Item1\"=\"b\"\n"
+                                "\"Item2\"=\"c\"\n"},
+        {"numbers backwards, with gaps and past ten digits",
+         v5 + key +
+             "\"Item5\"=\"5\"\n\"Item3\"=\"3\"\n\"Item1\"=\"1\"\n\"Item0\"=\"0\"\n"
+             "\"Item2\"=\"2\"\n\"Item9999999999\"=\"ten digits\"\n"
+             "\"Item12345678901\"=\"eleven\"\n"},
+        {"names that are no number",
+         v5 + key +
+             "\"Item\"=\"a\"\n\"Item01\"=\"b\"\n\"Item+1\"=\"c\"\n\"Item1x\"=\"d\"\n"
+             "\"Ite\"=\"e\"\n@=\"f\"\n\"It\\\\em1\"=\"g\"\n\"Item\xC3\xA9\"=\"h\"\n"
+             "\"\xC3\xA9tem1\"=\"i\"\n\"Item1\\\"\"=\"j\"\n"},
+        {"one name in several cases, set again and removed",
+         v5 + key +
+             "\"Item0\"=\"a\"\n\"ITEM0\"=\"b\"\n\"item1\"=\"c\"\n\"Item1\"=-\n"
+             "\"COUNT\"=\"1\"\n\"count\"=-\n\"Count\"=\"2\"\n\"Item2\"=-\n\"Item7\"=\"x\"\n"
+             "\"Item7\"=-\n"},
+        {"values of other types",
+         v5 + key +
+             "\"Item0\"=dword:00000001\n\"Item1\"=hex(2):61,00,00,00\n"
+             "\"Item2\"=hex(1):61,00,00,00,62,00,00,00\n\"Item3\"=hex(0):\n"
+             "\"Count\"=hex:01,\\\n  02\n"},
+        {"the key removed and made again",
+         v5 + key + "\"Item0\"=\"gone\"\n\"Other\"=\"gone\"\n[-HKEY_USERS\\A\\L]\n" + key +
+             "\"Item1\"=\"kept\"\n"},
+        {"a key above removed, then the key again in another case",
+         v5 + key +
+             "\"Item0\"=\"gone\"\n[-HKEY_USERS\\A]\n[hkey_users\\a\\l]\n"
+             "\"Item0\"=\"kept\"\n"},
+        {"the key twice, with keys around and below it and a bad key line",
+         v5 + key +
+             "\"Item0\"=\"a\"\n[HKEY_USERS\\A\\L\\Sub]\n\"Item1\"=\"below\"\n"
+             "[HKEY_USERS\\A]\n\"Item2\"=\"above\"\n[HKEY_USERS\\A\\L\n\"Item3\"=\"lost\"\n" +
+             key + "\"Item4\"=\"e\"\n[-HKEY_USERS\\A\\L\\Sub]\n\"Item5\"=\"f\"\n"},
+        {"REGEDIT4 in its 8-bit code page",
+         "REGEDIT4\n\n[HKEY_USERS\\A\\L]\n\"Item0\"=\"\xE9\"\n\"\xE9\"=\"0\"\n"
+         "\"Item1\"=hex(1):e9,00\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberedValues taken(QStringLiteral("Item"));
+        const RegistryParse tapped = RegistryReader::read(c.bytes, {}, {path, &taken});
+        RegistryParse whole = RegistryReader::read(c.bytes);
+        ASSERT_TRUE(whole.isExport());
+        EXPECT_EQ(tapped.skippedLines, whole.skippedLines);
+        // The same values, each found by its name, and no other.
+        RegistryKey* held = whole.root.find(path);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(taken.valueCount(), held->valueCount());
+        for (const auto& [name, value] : held->values()) {
+            // Found in another case of ASCII letters too, as names match.
+            QString upper = name;
+            for (QChar& c : upper)
+                if (c >= u'a' && c <= u'z')
+                    c = QChar(c.unicode() - 32);
+            const RegistryValue* found = taken.value(upper);
+            EXPECT_TRUE(found && *found == value) << name.toStdString();
+        }
+        // The tree holds the key with none of its values.
+        for (const auto& [name, value] : std::vector(held->values()))
+            held->removeValue(name);
+        EXPECT_TRUE(tapped.root == whole.root)
+            << RegistryWriter::write(tapped.root).toStdString() << "---\n"
             << RegistryWriter::write(whole.root).toStdString();
     }
 }

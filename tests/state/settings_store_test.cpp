@@ -1,4 +1,5 @@
 #include "common/Exception.h"
+#include "state/NumberedValues.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 #include "state/SettingsStore.h"
@@ -568,14 +569,16 @@ TEST_F(SettingsStoreTest, ReadsAfterWritesSeeTheFileWithTheChangesMadeSoFar) {
     store.writeString(list, "Item0", "new");
     EXPECT_EQ(store.readString(form, "Flags"), "0");
     EXPECT_EQ(store.readString(form, "ShowCmd"), "3");
-    EXPECT_EQ(store.valueCount(list), 2);
     EXPECT_EQ(store.readString(list, "Item0"), "new");
     EXPECT_EQ(store.readString(list, "Item1"), std::nullopt);
     store.commit();
     SettingsStore reread(path(), settingsKey);
+    NumberedValues taken(QStringLiteral("Item"));
+    reread.load(list, taken);
     EXPECT_EQ(reread.readString(form, "Flags"), "0");
     EXPECT_EQ(reread.readString(form, "ShowCmd"), "3");
-    EXPECT_EQ(reread.readNumbered(list, u"Item", 3), QStringList({"new", "", ""}));
+    EXPECT_EQ(taken.valueCount(), 2);
+    EXPECT_EQ(taken.takeNumbered(3), QStringList({"new", "", ""}));
 }
 
 TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
@@ -589,16 +592,29 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
                                       "\"Item\"=\"no number\"\n"
                                       "\"Item5\"=\"beyond the count\"\n"
                                       "\"Item99999999999999999999\"=\"too long a number\"\n"
-                                      "\"Count\"=\"5\"\n\n");
+                                      "\"Count\"=\"5\"\n\n"
+                                      "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\F]\n"
+                                      "\"Item0\"=\"another section\"\n\n");
     SettingsStore store(path(), settingsKey);
-    const QStringList texts = store.readNumbered("L", u"Item", 5);
-    ASSERT_EQ(texts.size(), 5);
+    NumberedValues taken(QStringLiteral("Item"));
+    store.load("L", taken);
+    QStringList oneByOne;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(texts[i], store.readString("L", QStringLiteral("Item%1").arg(i)).value_or(""))
-            << i;
+        oneByOne << taken.readString(QStringLiteral("Item%1").arg(i)).value_or("");
+    EXPECT_EQ(taken.readString("Count"), "5");
+    EXPECT_EQ(taken.valueCount(), 10);
+    EXPECT_EQ(taken.takeNumbered(0), QStringList());
+    const QStringList texts = taken.takeNumbered(5);
+    EXPECT_EQ(texts, oneByOne);
     EXPECT_EQ(texts, QStringList({"zero", "one, any case", "", "", "four"}));
-    EXPECT_EQ(store.readNumbered("Missing", u"Item", 2), QStringList({"", ""}));
-    EXPECT_EQ(store.readNumbered("L", u"Item", 0), QStringList());
+    // The values went to the sink, not into the store; other sections are read as always.
+    EXPECT_EQ(store.readString("L", "Item0"), std::nullopt);
+    EXPECT_EQ(store.readString("F", "Item0"), "another section");
+
+    NumberedValues missing(QStringLiteral("Item"));
+    SettingsStore(path(), settingsKey).load("Missing", missing);
+    EXPECT_EQ(missing.takeNumbered(2), QStringList({"", ""}));
+    EXPECT_EQ(missing.valueCount(), 0);
 }
 
 TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
@@ -614,8 +630,10 @@ TEST_F(SettingsStoreTest, AListOfManyTextsComesBackExactly) {
         store.commit();
     }
     SettingsStore store(path(), settingsKey);
-    EXPECT_EQ(store.valueCount(list), texts.size());
-    EXPECT_EQ(store.readNumbered(list, u"Item", texts.size()), texts);
+    NumberedValues taken(QStringLiteral("Item"));
+    store.load(list, taken);
+    EXPECT_EQ(taken.valueCount(), texts.size());
+    EXPECT_EQ(taken.takeNumbered(texts.size()), texts);
 }
 
 TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {
@@ -623,13 +641,15 @@ TEST_F(SettingsStoreTest, ReadingNumberedValuesNamesTheFirstOfAnotherType) {
                                       "\"Item3\"=dword:00000003\n"
                                       "\"Item0\"=\"zero\"\n"
                                       "\"Item2\"=hex:02\n"
-                                      "\"Item9\"=hex:09\n\n");
+                                      "\"Item9\"=hex:09\n"
+                                      "\"Count\"=dword:00000005\n\n");
     SettingsStore store(path(), settingsKey);
-    EXPECT_EQ(registryError([&] { store.readNumbered("L", u"Item", 5); }),
-              "Invalid data type for 'Item2'");
+    NumberedValues taken(QStringLiteral("Item"));
+    store.load("L", taken);
+    EXPECT_EQ(registryError([&] { taken.takeNumbered(5); }), "Invalid data type for 'Item2'");
     // One past the count is not read at all.
-    EXPECT_EQ(registryError([&] { store.readNumbered("L", u"Item", 2); }),
-              "<no ERegistryException>");
+    EXPECT_EQ(registryError([&] { taken.takeNumbered(2); }), "<no ERegistryException>");
+    EXPECT_EQ(registryError([&] { taken.readString("Count"); }), "Invalid data type for 'Count'");
 }
 
 TEST_F(SettingsStoreTest, AFailedSaveOverADamagedFileSaysWhereTheFileWent) {
