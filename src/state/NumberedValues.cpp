@@ -20,25 +20,51 @@ template <class Name> qsizetype NumberedValues::numberIn(Name name) const {
     return number;
 }
 
-const std::optional<RegistryValue>* NumberedValues::find(qsizetype number) const {
-    if (number < qsizetype(first_.size()))
-        return &first_[size_t(number)];
-    const auto found = rest_.find(number);
-    return found == rest_.end() ? nullptr : &found->second;
+namespace {
+// A text that is there, though empty: a null string in texts_ is a value that is not.
+QString present(QString text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+} // namespace
+
+bool NumberedValues::holds(qsizetype number) const {
+    if (number < texts_.size() && !texts_[number].isNull())
+        return true;
+    return !rest_.empty() && rest_.contains(number);
 }
 
-std::optional<RegistryValue>& NumberedValues::slot(qsizetype number) {
-    if (number < qsizetype(first_.size()))
-        return first_[size_t(number)];
-    if (number > qsizetype(first_.size()))
-        return rest_[number];
-    first_.emplace_back();
-    // The vector now reaches the numbers that came early.
-    while (!rest_.empty() && rest_.begin()->first == qsizetype(first_.size())) {
-        first_.push_back(std::move(rest_.begin()->second));
-        rest_.erase(rest_.begin());
+void NumberedValues::set(qsizetype number, std::optional<RegistryValue> value) {
+    numberedCount_ += qsizetype(value.has_value()) - qsizetype(holds(number));
+    if (number > texts_.size()) {
+        if (value)
+            rest_.insert_or_assign(number, std::move(*value));
+        else
+            rest_.erase(number);
+        return;
     }
-    return first_[size_t(number)];
+    if (number == texts_.size())
+        texts_.append(QString());
+    if (value && value->isText()) {
+        texts_[number] = present(std::move(*value).text());
+        if (!rest_.empty())
+            rest_.erase(number);
+    } else {
+        texts_[number] = QString();
+        if (value)
+            rest_.insert_or_assign(number, std::move(*value));
+        else
+            rest_.erase(number);
+    }
+    // The list now reaches the numbers that came early.
+    for (auto next = rest_.find(texts_.size()); next != rest_.end();
+         next = rest_.find(texts_.size())) {
+        if (next->second.isText()) {
+            texts_.append(present(std::move(next->second).text()));
+            rest_.erase(next);
+        } else {
+            texts_.append(QString());
+        }
+    }
 }
 
 void NumberedValues::valueRead(const RegistryValueLine& line) {
@@ -46,36 +72,38 @@ void NumberedValues::valueRead(const RegistryValueLine& line) {
     // A name with an escape or a character past ASCII never reads as prefix and digits.
     const qsizetype number = plain ? numberIn(*plain) : -1;
     std::optional<RegistryValue> value = line.value();
-    if (number < 0) {
-        const QString name = plain ? QString(*plain) : line.name();
-        if (value)
-            others_.setValue(name, std::move(*value));
-        else
-            others_.removeValue(name);
+    if (number >= 0) {
+        set(number, std::move(value));
         return;
     }
-    std::optional<RegistryValue>& held = slot(number);
-    numberedCount_ += qsizetype(value.has_value()) - qsizetype(held.has_value());
-    held = std::move(value);
+    const QString name = plain ? QString(*plain) : line.name();
+    if (value)
+        others_.setValue(name, std::move(*value));
+    else
+        others_.removeValue(name);
 }
 
 void NumberedValues::keyRemoved() {
-    first_.clear();
+    texts_.clear();
     rest_.clear();
     numberedCount_ = 0;
     others_ = RegistryKey();
 }
 
-const RegistryValue* NumberedValues::value(QStringView name) const {
+std::optional<RegistryValue> NumberedValues::value(QStringView name) const {
     const qsizetype number = numberIn(name);
-    if (number < 0)
-        return others_.value(name);
-    const std::optional<RegistryValue>* found = find(number);
-    return found && *found ? &**found : nullptr;
+    if (number < 0) {
+        const RegistryValue* found = others_.value(name);
+        return found ? std::optional(*found) : std::nullopt;
+    }
+    if (number < texts_.size() && !texts_[number].isNull())
+        return RegistryValue::fromText(texts_[number]);
+    const auto found = rest_.find(number);
+    return found == rest_.end() ? std::nullopt : std::optional(found->second);
 }
 
 std::optional<QString> NumberedValues::readString(const QString& name) const {
-    const RegistryValue* found = value(name);
+    const std::optional<RegistryValue> found = value(name);
     if (!found)
         return std::nullopt;
     if (!found->isString())
@@ -84,17 +112,23 @@ std::optional<QString> NumberedValues::readString(const QString& name) const {
 }
 
 QStringList NumberedValues::takeNumbered(qsizetype count) {
-    for (qsizetype number = 0; number < count; ++number) {
-        const std::optional<RegistryValue>* found = find(number);
-        if (found && *found && !(*found)->isString())
+    // Only the values not held as their text are looked at one by one.
+    for (const auto& [number, value] : rest_) {
+        if (number >= count)
+            break;
+        if (!value.isString())
             throw SettingsError(QStringLiteral("Invalid data type for '%1%2'")
                                     .arg(prefix_, QString::number(number)));
     }
-    QStringList texts;
-    texts.reserve(count);
-    for (qsizetype number = 0; number < count; ++number) {
-        std::optional<RegistryValue>* found = find(number);
-        texts.append(found && *found ? std::move(**found).text() : QString());
+    QStringList texts = std::exchange(texts_, {});
+    // A missing value reads as empty text, which a null string is.
+    texts.resize(count);
+    for (const auto& [number, value] : rest_) {
+        if (number >= count)
+            break;
+        texts[number] = value.text();
     }
+    rest_.clear();
+    numberedCount_ = 0;
     return texts;
 }

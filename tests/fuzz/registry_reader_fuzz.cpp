@@ -72,8 +72,7 @@ void checkTaken(const QByteArray& input, const RegistryParse& whole, const QStri
         broken("values taken by number are not as many as the tree holds", {});
     if (held) {
         for (const auto& [name, value] : std::vector(held->values())) {
-            const RegistryValue* found = taken.value(name);
-            if (!found || !(*found == value))
+            if (!(taken.value(name) == value))
                 broken("a value taken by number differs from the tree's", name.toUtf8());
             held->removeValue(name);
         }

@@ -346,11 +346,12 @@ TEST(NumberedValues, TakesAKeysValuesAsTheTreeWouldHoldThem) {
              "\"Item0\"=\"a\"\n\"ITEM0\"=\"b\"\n\"item1\"=\"c\"\n\"Item1\"=-\n"
              "\"COUNT\"=\"1\"\n\"count\"=-\n\"Count\"=\"2\"\n\"Item2\"=-\n\"Item7\"=\"x\"\n"
              "\"Item7\"=-\n"},
-        {"values of other types",
+        {"values of other types, empty texts and texts set over them",
          v5 + key +
              "\"Item0\"=dword:00000001\n\"Item1\"=hex(2):61,00,00,00\n"
              "\"Item2\"=hex(1):61,00,00,00,62,00,00,00\n\"Item3\"=hex(0):\n"
-             "\"Count\"=hex:01,\\\n  02\n"},
+             "\"Count\"=hex:01,\\\n  02\n\"Item4\"=\"\"\n\"Item6\"=hex:06\n\"Item5\"=\"\"\n"
+             "\"Item1\"=\"a\"\n\"Item0\"=-\n\"Item7\"=\"\"\n\"Item7\"=hex:07\n"},
         {"the key removed and made again",
          v5 + key + "\"Item0\"=\"gone\"\n\"Other\"=\"gone\"\n[-HKEY_USERS\\A\\L]\n" + key +
              "\"Item1\"=\"kept\"\n"},
@@ -384,8 +385,7 @@ TEST(NumberedValues, TakesAKeysValuesAsTheTreeWouldHoldThem) {
             for (QChar& c : upper)
                 if (c >= u'a' && c <= u'z')
                     c = QChar(c.unicode() - 32);
-            const RegistryValue* found = taken.value(upper);
-            EXPECT_TRUE(found && *found == value) << name.toStdString();
+            EXPECT_TRUE(taken.value(upper) == value) << name.toStdString();
         }
         // The tree holds the key with none of its values.
         for (const auto& [name, value] : std::vector(held->values()))

@@ -603,7 +603,6 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
         oneByOne << taken.readString(QStringLiteral("Item%1").arg(i)).value_or("");
     EXPECT_EQ(taken.readString("Count"), "5");
     EXPECT_EQ(taken.valueCount(), 10);
-    EXPECT_EQ(taken.takeNumbered(0), QStringList());
     const QStringList texts = taken.takeNumbered(5);
     EXPECT_EQ(texts, oneByOne);
     EXPECT_EQ(texts, QStringList({"zero", "one, any case", "", "", "four"}));
@@ -614,6 +613,7 @@ TEST_F(SettingsStoreTest, ReadsNumberedValuesAsOneReadOfEachWould) {
     NumberedValues missing(QStringLiteral("Item"));
     SettingsStore(path(), settingsKey).load("Missing", missing);
     EXPECT_EQ(missing.takeNumbered(2), QStringList({"", ""}));
+    EXPECT_EQ(missing.takeNumbered(0), QStringList());
     EXPECT_EQ(missing.valueCount(), 0);
 }
 
