@@ -15,8 +15,8 @@
 // taken as a read meets them (RegistryReader::read's tap): the numbered texts are kept by number
 // in the list they are handed over in, the other values by name. Reads as the same key in the
 // tree would, but for the order of the values and their names' case, which a list read once has
-// no use for. A key of 100,000 items kept by name takes 40 ms to read and 10 to free; taken here,
-// 12 in all, most of it making the texts. One thread at a time.
+// no use for. Restoring 100,000 items kept by name in the tree took 70 ms (saved_state_bench),
+// taken here 30, most of it making the texts. One thread at a time.
 class NumberedValues final : public RegistryValueSink {
 public:
     explicit NumberedValues(QString prefix) : prefix_(std::move(prefix)) {}

@@ -1,7 +1,9 @@
 #include "ui/PlaylistView.h"
 
+#include "ui/PlaylistAccessible.h"
 #include "ui/UrlDropFilter.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -37,6 +39,33 @@ PlaylistView::PlaylistView(QWidget* parent) : QAbstractItemView(parent) {
     setDropIndicatorShown(false);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    PlaylistAccessible::installFactory();
+}
+
+void PlaylistView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void PlaylistView::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    // The first item of each change, as Qt's views tell it: a range may hold 100,000.
+    const auto tell = [this](const QItemSelection& change, QAccessible::Event type) {
+        if (change.isEmpty())
+            return;
+        QAccessibleEvent event(this, type);
+        event.setChild(change.first().top());
+        QAccessible::updateAccessibility(&event);
+    };
+    tell(selected, QAccessible::SelectionAdd);
+    tell(deselected, QAccessible::SelectionRemove);
 }
 
 void PlaylistView::setModel(QAbstractItemModel* model) {

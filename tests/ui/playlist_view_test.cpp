@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -126,6 +127,39 @@ TEST_F(ListView, KeepsWorkingAfterDeleteSelected) {
 } // namespace
 
 namespace {
+
+TEST_F(ListView, AssistiveTechnologySeesTheItemsAndTheirState) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    EXPECT_TRUE(accessible->state().multiSelectable);
+    ASSERT_EQ(accessible->childCount(), 20);
+    QAccessibleInterface* item = accessible->child(3);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), "/home/user/Videos/clip3.mpg");
+    EXPECT_EQ(item->parent(), accessible);
+    EXPECT_EQ(accessible->indexOfChild(item), 3);
+    const QRect local = view.visualRect(view.model()->index(5, 0));
+    const QRect global(view.viewport()->mapToGlobal(local.topLeft()), local.size());
+    EXPECT_EQ(accessible->child(5)->rect(), global);
+    EXPECT_EQ(accessible->childAt(global.center().x(), global.center().y()), accessible->child(5));
+    EXPECT_EQ(accessible->child(3), item) << "one interface for each row";
+
+    click(4);
+    click(6, Qt::ControlModifier);
+    click(4, Qt::ControlModifier);
+    EXPECT_TRUE(accessible->child(6)->state().selected);
+    EXPECT_FALSE(accessible->child(4)->state().selected);
+    EXPECT_FALSE(item->state().selected);
+
+    // An item whose row the list no longer has is no longer valid.
+    QAccessibleInterface* last = accessible->child(19);
+    list.setItems(QStringList{"a", "b"});
+    EXPECT_EQ(accessible->childCount(), 2);
+    EXPECT_FALSE(last->isValid());
+    EXPECT_EQ(accessible->child(1)->text(QAccessible::Name), "b");
+}
 
 // A list longer than the view, which shows ten items at a time.
 class LongListView : public ListView {
