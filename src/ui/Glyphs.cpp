@@ -83,9 +83,12 @@ QIcon glyphIcon(Glyph glyph) {
 QIcon programIcon() {
     // The resource lives in a static library: the linker keeps it only when asked.
     Q_INIT_RESOURCE(tarnwick);
-    // The drawings for each size; Qt's SVG support is not a dependency.
+    // The drawings for each size; Qt's SVG support is not a dependency. No larger ones: the
+    // window's icon goes to the X server whole, every size, before the window maps, and 128 and
+    // 256 made it 360 KB and 3 ms of the start-up (bench/startup.sh). Docks and switchers that
+    // want more take the installed theme's icon, named by the desktop entry.
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 22, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     return icon;
 }

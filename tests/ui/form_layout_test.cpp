@@ -116,13 +116,12 @@ TEST_F(FormTest, TabVisitsTheControlsInDesignedOrder) {
 
 namespace {
 
-TEST(ProgramIcon, OffersTheProgramsOwnDrawingAtEverySize) {
+TEST(ProgramIcon, OffersTheProgramsOwnDrawingAtEveryWindowIconSize) {
     const QIcon icon = programIcon();
-    const QList<QSize> sizes = icon.availableSizes();
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
-        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
-    }
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(icon.pixmap(size).size(), size) << size.width();
 }
 
 } // namespace
