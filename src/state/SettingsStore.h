@@ -44,8 +44,9 @@ public:
     // (movedAsideTo()).
     void load();
     // load(), handing the values of section to sink as they are read (see RegistryValueSink)
-    // instead of keeping them: the section then holds no values here. For a store that reads a
-    // long list once.
+    // instead of keeping them: the section then holds no values here but those written
+    // to it. For a store that reads a long list once; one that has read the file already hands
+    // nothing over.
     void load(const QString& section, RegistryValueSink& sink);
 
     // The named value of a section (a subkey path below the key); nothing when the section or

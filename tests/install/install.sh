@@ -127,10 +127,14 @@ for size in "${sizes[@]}"; do
     [[ $differing == 0 ]] || fail "${size}.png is not its SVG rendered ($differing pixels differ): run scripts/render-icons.sh"
 done
 
-# The window's resource file names every icon file, and each one exists.
+# The window's resource file names the window icon's sizes (up to 64; larger ones come from the
+# theme), and each file it names exists.
 qrc=$source/data/icons/tarnwick.qrc
-for file in "$id.svg" "${sizes[@]/%/.png}"; do
-    grep -q "<file>$file</file>" "$qrc" || fail "tarnwick.qrc does not list $file"
+grep -q "<file>$id.svg</file>" "$qrc" || fail "tarnwick.qrc does not list $id.svg"
+for size in "${sizes[@]}"; do
+    if ((size <= 64)); then
+        grep -q "<file>$size.png</file>" "$qrc" || fail "tarnwick.qrc does not list $size.png"
+    fi
 done
 grep -o '<file>[^<]*</file>' "$qrc" | sed 's/<[^>]*>//g' | while read -r file; do
     [[ -f $source/data/icons/$file ]] || echo "FAIL: tarnwick.qrc lists $file, which is missing"
