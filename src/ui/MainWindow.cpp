@@ -14,6 +14,7 @@
 #include "ui/UrlDropFilter.h"
 #include "ui/WindowKeys.h"
 
+#include <chrono>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -222,6 +223,13 @@ SavedState MainWindow::savedState() const {
 
 void MainWindow::restoreState() {
     const auto applyPlacement = [this](const WindowPlacement& p) { placement_.setPlacement(p); };
+    // A long list takes longer to read than the window to build. Meanwhile the list gets ready
+    // to measure its items, which otherwise came after the read, before the window could show
+    // (4 ms of 46 with 100,000 items, traced). Without a wait it would only move the work from
+    // after the window shows to before.
+    if (storedReading_.valid() &&
+        storedReading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        playlistView->prepareItemMeasure();
     const RestoredState restored =
         storedReading_.valid()
             ? stateStorage_.restore(storedReading_.get(), savedState(), applyPlacement)

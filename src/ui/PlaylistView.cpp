@@ -105,6 +105,14 @@ int PlaylistView::contentsWidth() const {
     return std::max(itemWidth_, viewport()->width());
 }
 
+void PlaylistView::prepareItemMeasure() const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("/");
+    style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+}
+
 int PlaylistView::lastItemWidth() const {
     const int count = rowCount();
     if (count == 0 || !itemDelegate())

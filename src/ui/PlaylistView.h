@@ -34,6 +34,8 @@ public:
     int dropRowAt(QPoint point) const;
     // What a drag of the selected items carries: only this view takes it.
     std::unique_ptr<QMimeData> selectionMimeData() const;
+    // Makes ready what measuring an item takes: the first measure loads the font, 4-5 ms.
+    void prepareItemMeasure() const;
 
 signals:
     // Delete was pressed (each automatic repeat too), whatever the modifiers.
