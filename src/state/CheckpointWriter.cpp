@@ -78,6 +78,10 @@ void CheckpointWriter::run() {
             state = std::exchange(waiting_, std::nullopt);
             writing_ = true;
         }
+        // The list comes shared with the window's, which the window's next change would copy
+        // on the GUI thread: 5 ms at a Delete on 100,000 items. Copied here first, the
+        // window's list is mostly its own again by then (bench/checkpoint_stall.sh).
+        state->playlist = QStringList(state->playlist.cbegin(), state->playlist.cend());
         Outcome outcome;
         try {
             outcome = {true, write_(*state)};
