@@ -34,6 +34,11 @@ TARNWICK_DECLARE_EXCEPTION(OverflowError);
 // The settings file: type errors, failed writes, a damaged file.
 TARNWICK_DECLARE_EXCEPTION(SettingsError);
 
+// Formats "Invalid data type for '<name>'": a settings value read as text holds no text.
+inline QString invalidDataType(const QString& name) {
+    return QStringLiteral("Invalid data type for '%1'").arg(name);
+}
+
 // Formats "List index out of bounds (%d)".
 inline QString listIndexOutOfBounds(int index) {
     return QStringLiteral("List index out of bounds (%1)").arg(index);

@@ -4,12 +4,11 @@
 
 template <class Name> qsizetype NumberedValues::numberIn(Name name) const {
     const auto unit = [&](qsizetype i) { return QChar(name[i]).unicode(); };
-    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     const qsizetype digits = name.size() - prefix_.size();
     if (digits <= 0 || digits > 10 || (digits > 1 && unit(prefix_.size()) == u'0'))
         return -1;
     for (qsizetype i = 0; i < prefix_.size(); ++i)
-        if (fold(unit(i)) != fold(prefix_[i].unicode()))
+        if (registryFoldAscii(unit(i)) != registryFoldAscii(prefix_[i].unicode()))
             return -1;
     qsizetype number = 0;
     for (qsizetype i = prefix_.size(); i < name.size(); ++i) {
@@ -107,7 +106,7 @@ std::optional<QString> NumberedValues::readString(const QString& name) const {
     if (!found)
         return std::nullopt;
     if (!found->isString())
-        throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw SettingsError(invalidDataType(name));
     return found->text();
 }
 
@@ -117,8 +116,7 @@ QStringList NumberedValues::takeNumbered(qsizetype count) {
         if (number >= count)
             break;
         if (!value.isString())
-            throw SettingsError(QStringLiteral("Invalid data type for '%1%2'")
-                                    .arg(prefix_, QString::number(number)));
+            throw SettingsError(invalidDataType(prefix_ + QString::number(number)));
     }
     QStringList texts = std::exchange(texts_, {});
     // A missing value reads as empty text, which a null string is.

@@ -56,17 +56,11 @@ QString RegistryValue::text() const& {
     return text;
 }
 
-namespace {
-char16_t foldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-} // namespace
-
 size_t registryNameHash(QStringView name) {
     // FNV-1a over the UTF-16 units.
     quint64 hash = 14695981039346656037ull;
     for (qsizetype i = 0; i < name.size(); ++i)
-        hash = (hash ^ foldAscii(name.utf16()[i])) * 1099511628211ull;
+        hash = (hash ^ registryFoldAscii(name.utf16()[i])) * 1099511628211ull;
     return size_t(hash);
 }
 
@@ -74,7 +68,7 @@ bool registryNamesEqual(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldAscii(a.utf16()[i]) != foldAscii(b.utf16()[i]))
+        if (registryFoldAscii(a.utf16()[i]) != registryFoldAscii(b.utf16()[i]))
             return false;
     return true;
 }

@@ -58,6 +58,10 @@ private:
 
 // Registry names compare without regard to the case of ASCII letters, and only those.
 bool registryNamesEqual(QStringView a, QStringView b);
+// A name's unit as names compare: an ASCII capital as its small letter, anything else as it is.
+constexpr char16_t registryFoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 // Whether a key path is outer or lies below it.
 bool registryPathWithin(const QStringList& path, const QStringList& outer);
 // Whether text holds half a surrogate pair, which no file encoding can hold.

@@ -98,7 +98,7 @@ std::optional<QString> SettingsStore::readString(const QString& section, const Q
     if (!value)
         return std::nullopt;
     if (!value->isString())
-        throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw SettingsError(invalidDataType(name));
     return value->text();
 }
 

@@ -57,7 +57,7 @@ public:
 
 private:
     QModelIndex index() const {
-        if (!view_ || !view_->model() || row_ >= view_->model()->rowCount(view_->rootIndex()))
+        if (!view_ || row_ >= view_->rowCount())
             return {};
         return view_->model()->index(row_, 0, view_->rootIndex());
     }
@@ -99,7 +99,7 @@ QAccessible::State PlaylistAccessible::state() const {
 }
 
 int PlaylistAccessible::childCount() const {
-    return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
+    return view()->rowCount();
 }
 
 QAccessibleInterface* PlaylistAccessible::child(int index) const {

@@ -312,7 +312,7 @@ void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 int PlaylistView::dropRowAt(QPoint point) const {
-    const int count = model() ? model()->rowCount() : 0;
+    const int count = rowCount();
     // The row the point is level with, also right of an item's text.
     QModelIndex index = indexAt(point);
     if (!index.isValid())

@@ -28,6 +28,8 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void setModel(QAbstractItemModel* model) override;
+    // How many items the view shows; 0 without a model.
+    int rowCount() const;
 
     // The row a drop at the viewport's point goes before: the row under it, or the next when
     // the point lies in its lower half; the count below the last item.
@@ -74,7 +76,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int rowCount() const;
     // The row at a height in the viewport; may lie outside the list.
     int rowAt(int y) const;
     // How many items the viewport shows whole; at least one.
