@@ -44,11 +44,15 @@ public:
     void clearList() { editing_.clearList(); }
     void deleteSelected() { editing_.deleteSelected(); }
     void play() { playback_.play(); }
+    // Play as the desktop's media controls mean it: a stopped file the list holds starts again
+    // from its beginning rather than the focus item; otherwise as play().
+    void playTrack() { playback_.playTrack(); }
     void pause() { playback_.pause(); }
     void togglePlayback() { playback_.togglePlayback(); }
     void activateItem() { playback_.activateItem(); }
-    // Plays the next or the previous item as auto-advance moves on, wrapping round only with
-    // the loop option; nothing when there is none.
+    // Moves to the next or the previous item as auto-advance moves on, wrapping round only with
+    // the loop option; nothing when there is none. It plays if the player was playing; a
+    // paused or stopped player stays so, on the new item.
     void next() { playback_.next(); }
     void previous() { playback_.previous(); }
     // Stops at the start of the open file; list playback ends.

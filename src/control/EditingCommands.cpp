@@ -99,9 +99,12 @@ void EditingCommands::insertFiles(int row, const QStringList& files) {
     const int before = s_.playlist.count();
     addThen([&] { s_.playlist.insert(row, files); },
             [&] {
-                // An index that names no item keeps its value, as after any other edit.
-                if (s_.currentIndex >= row && s_.currentIndex < before)
-                    s_.currentIndex += s_.playlist.count() - before;
+                // An index that names no item keeps its value, as after any other edit; the
+                // loaded row follows its item too.
+                const int added = s_.playlist.count() - before;
+                for (int* index : {&s_.currentIndex, &s_.loadedRow})
+                    if (*index >= row && *index < before)
+                        *index += added;
                 if (s_.playlist.count() > 0 && s_.playlist.focusRow() < 0)
                     s_.playlist.setFocusRow(0);
             });
@@ -111,4 +114,6 @@ void EditingCommands::moveSelected(int row) {
     const RowMove move = s_.playlist.moveSelected(row);
     if (s_.currentIndex < s_.playlist.count())
         s_.currentIndex = move.rowAfter(s_.currentIndex);
+    // -1 (none) is outside the list and stays.
+    s_.loadedRow = move.rowAfter(s_.loadedRow);
 }

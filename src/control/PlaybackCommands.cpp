@@ -31,6 +31,18 @@ void PlaybackCommands::loadRow(int row) {
 }
 
 void PlaybackCommands::play() {
+    start(std::nullopt);
+}
+
+void PlaybackCommands::playTrack() {
+    const int row = s_.loadedRow;
+    if (s_.player.state() == PlayerState::Stopped && row >= 0 && row < s_.playlist.count())
+        start(row);
+    else
+        start(std::nullopt);
+}
+
+void PlaybackCommands::start(std::optional<int> row) {
     if (s_.playlist.count() == 0)
         return;
     if (s_.currentIndex >= s_.playlist.count())
@@ -42,7 +54,7 @@ void PlaybackCommands::play() {
         s_.player.resume();
     } else {
         s_.player.close();
-        loadRow(s_.playlist.focusRow());
+        loadRow(row.value_or(s_.playlist.focusRow()));
         s_.view.repaintVideo();
         s_.player.play();
     }
@@ -121,28 +133,56 @@ int PlaybackCommands::previousRow() const {
     return s_.options.loop() ? count - 1 : -1;
 }
 
+bool PlaybackCommands::isPlaying() const {
+    const PlayerState state = s_.player.state();
+    return state == PlayerState::Playing || (state == PlayerState::Stopped && s_.listPlaying &&
+                                             s_.options.autoAdvance() && nextRow() >= 0);
+}
+
 void PlaybackCommands::next() {
-    if (const int row = nextRow(); row >= 0)
+    const int row = nextRow();
+    if (row < 0)
+        return;
+    if (isPlaying())
         playRow(row);
+    else
+        moveToRow(row, s_.player.state() == PlayerState::Paused);
 }
 
 void PlaybackCommands::previous() {
-    if (const int row = previousRow(); row >= 0)
+    const int row = previousRow();
+    if (row < 0)
+        return;
+    if (isPlaying())
         playRow(row);
+    else
+        moveToRow(row, s_.player.state() == PlayerState::Paused);
 }
 
-void PlaybackCommands::playRow(int row) {
+void PlaybackCommands::goToRow(int row, bool playing) {
     s_.view.repaintVideo();
     const int index = s_.currentIndex;
     if (index >= 0 && index < s_.playlist.count())
         s_.playlist.setSelected(index, false);
     s_.currentIndex = row;
     s_.playlist.setSelected(row, true);
-    s_.view.showPauseButton(true);
+    s_.view.showPauseButton(playing);
     s_.player.close();
     loadRow(row);
+}
+
+void PlaybackCommands::playRow(int row) {
+    goToRow(row, true);
     s_.player.play();
     s_.listPlaying = true;
+}
+
+void PlaybackCommands::moveToRow(int row, bool paused) {
+    // Ended first: a failed load must not leave list playback to start the item after it.
+    s_.listPlaying = false;
+    goToRow(row, false);
+    if (paused)
+        s_.player.pause();
 }
 
 void PlaybackCommands::stop() {

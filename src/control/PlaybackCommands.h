@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 
 struct PlaybackState;
@@ -11,6 +12,9 @@ public:
 
     // Plays the focus item, or resumes it when paused, and turns list playback on.
     void play();
+    // Play as a media player's own: as play(), but a stopped file that the list still holds
+    // starts again from its beginning, whichever item has the focus.
+    void playTrack();
     // Pauses (or resumes) the open file and turns list playback off.
     void pause();
     // Pauses during list playback, plays otherwise: what the button in front does.
@@ -27,8 +31,9 @@ public:
     // The load steps for the list's item at the row, which becomes the loaded row.
     void loadRow(int row);
 
-    // Moves list playback to the next or the previous item and plays it, as auto-advance moves
-    // on; nothing when there is no such item.
+    // Moves list playback to the next or the previous item as auto-advance moves on; nothing
+    // when there is no such item. The new item plays if the player was playing (or about to
+    // move on by itself); a paused or stopped player stays so, on the new item at its start.
     void next();
     void previous();
     // The rows next() and previous() go to from the current index: wrapping round only with the
@@ -38,9 +43,20 @@ public:
     // Makes the row the current item, selected in place of the current one as auto-advance
     // does, and plays it from its start with list playback on.
     void playRow(int row);
+    // As playRow(), but without playing: the item waits at its start, paused or stopped, and
+    // list playback is off.
+    void moveToRow(int row, bool paused);
     // Stops playback at the start of the open file and turns list playback off.
     void stop();
 
 private:
+    // The play command on the row (the focus item when none is given).
+    void start(std::optional<int> row);
+    // Makes the row the current item, selected in place of the current one, and loads it; the
+    // pause button is in front when it is to play.
+    void goToRow(int row, bool playing);
+    // The player plays, or has ended a file that list playback is about to follow.
+    bool isPlaying() const;
+
     PlaybackState& s_;
 };

@@ -231,9 +231,15 @@ void MprisService::run(const std::function<void()>& command) {
     controller_.run(command);
 }
 
+bool MprisService::isPlaying() const {
+    // A file that has ended plays on with the next one within a second.
+    return controller_.player().state() == PlayerState::Playing || controller_.willAdvance();
+}
+
 void MprisService::play() {
-    if (canPlay() && controller_.player().state() != PlayerState::Playing)
-        run([this] { controller_.play(); });
+    // After Stop, the stopped track starts again from its beginning.
+    if (canPlay() && !isPlaying())
+        run([this] { controller_.playTrack(); });
 }
 
 void MprisService::pause() {
@@ -246,8 +252,10 @@ void MprisService::pause() {
 }
 
 void MprisService::playPause() {
-    if (canPause())
-        run([this] { controller_.togglePlayback(); });
+    if (isPlaying())
+        pause();
+    else
+        play();
 }
 
 void MprisService::stop() {

@@ -105,6 +105,7 @@ private:
     void announceChanges();
     void announceSeek(int ms);
     int currentRow() const;
+    bool isPlaying() const;
     void run(const std::function<void()>& command);
 
     Controller& controller_;

@@ -41,6 +41,8 @@ public:
     virtual void stop() = 0;
     // A toggle: pauses when playing, resumes when paused, else nothing.
     virtual void togglePause() = 0;
+    // Pauses where it is, playing or stopped, so that resume() goes on from there.
+    virtual void pause() = 0;
     // Continues a paused file; plays (rewind rule included) when it cannot.
     virtual void resume() = 0;
 

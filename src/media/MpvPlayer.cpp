@@ -441,6 +441,13 @@ void MpvPlayer::togglePause() {
     }
 }
 
+void MpvPlayer::pause() {
+    requireOpen();
+    // Stopped and paused differ only in what play and resume do next: mpv is paused in both.
+    setPaused(true);
+    mode_ = PlayerState::Paused;
+}
+
 void MpvPlayer::resume() {
     requireOpen();
     // At the end there is nothing to continue: play from the start instead.

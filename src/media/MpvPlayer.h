@@ -71,6 +71,7 @@ public:
     void play() override;
     void stop() override;
     void togglePause() override;
+    void pause() override;
     void resume() override;
     int position() const override;
     void setPosition(int ms) override;

@@ -31,8 +31,10 @@ protected:
     }
 };
 
-TEST_F(NextPrevious, MoveAsAutoAdvanceDoesAndPlay) {
+TEST_F(NextPrevious, WhilePlayingMoveAsAutoAdvanceDoesAndPlayOn) {
     listAt(0);
+    play();
+    player.clearCalls();
     next();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
     EXPECT_EQ(player.calls(), QStringList({"close", "open", "play"}));
@@ -95,9 +97,98 @@ TEST_F(NextPrevious, WrapRoundOnlyWithLoop) {
         } else {
             EXPECT_EQ(controller.currentIndex(), c.expected);
             EXPECT_EQ(player.openedNames(), QStringList({list().at(c.expected)}));
-            EXPECT_EQ(player.state(), PlayerState::Playing);
+            // Nothing played before.
+            EXPECT_EQ(player.state(), PlayerState::Stopped);
         }
     }
+}
+
+// Next and previous leave the player as they find it: playing on the new item, or waiting at
+// its start, paused or stopped.
+TEST_F(NextPrevious, APausedOrStoppedPlayerStaysSoOnTheNewItem) {
+    enum class Before {
+        Playing,
+        Paused,
+        PausedByTheButtonTwice,
+        Stopped,
+        NothingOpen,
+        Ended,
+        EndedToBeFollowed
+    };
+    struct Case {
+        const char* name;
+        Before before;
+        PlayerState after;
+    };
+    const Case cases[] = {
+        {"playing", Before::Playing, PlayerState::Playing},
+        {"paused", Before::Paused, PlayerState::Paused},
+        // The pause button on a paused file plays it again.
+        {"paused and resumed", Before::PausedByTheButtonTwice, PlayerState::Playing},
+        {"stopped", Before::Stopped, PlayerState::Stopped},
+        {"nothing open", Before::NothingOpen, PlayerState::Stopped},
+        {"at the end of a file, auto-advance off", Before::Ended, PlayerState::Stopped},
+        {"at the end of a file that auto-advance follows", Before::EndedToBeFollowed,
+         PlayerState::Playing},
+    };
+    for (const Case& c : cases) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (forward ? ", next" : ", previous"));
+            list().clear();
+            player.close();
+            addABC();
+            controller.options().setAutoAdvance(c.before == Before::EndedToBeFollowed);
+            controller.setCurrentIndex(1);
+            list().setFocusRow(1);
+            if (c.before != Before::NothingOpen)
+                play();
+            player.advance(500);
+            if (c.before == Before::Paused || c.before == Before::PausedByTheButtonTwice)
+                pause();
+            if (c.before == Before::PausedByTheButtonTwice)
+                pause();
+            if (c.before == Before::Stopped)
+                controller.run([&] { controller.stop(); });
+            if (c.before == Before::Ended || c.before == Before::EndedToBeFollowed)
+                player.finish();
+            forward ? next() : previous();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+            const int row = forward ? 2 : 0;
+            EXPECT_EQ(controller.currentIndex(), row);
+            EXPECT_EQ(controller.loadedRow(), row);
+            EXPECT_EQ(selectedRows(), QList<int>({row}));
+            EXPECT_EQ(player.fileName(), list().at(row));
+            EXPECT_EQ(player.state(), c.after);
+            EXPECT_EQ(player.position(), 0);
+            EXPECT_EQ(slider.value(), 0);
+            const bool plays = c.after == PlayerState::Playing;
+            EXPECT_EQ(pauseInFront(), plays);
+            // Playing on is list playback, as after the play command.
+            EXPECT_EQ(controller.isListPlaying(), plays);
+            EXPECT_EQ(list().focusRow(), 1) << "the focus is the user's";
+            // Time passes: nothing starts by itself.
+            player.advance(300);
+            runTicks(10);
+            EXPECT_EQ(player.state(), plays ? PlayerState::Playing : c.after);
+            EXPECT_EQ(controller.currentIndex(), row);
+        }
+    }
+}
+
+TEST_F(NextPrevious, PlayAfterAPausedNextGoesOnFromTheNewItemsStart) {
+    listAt(0);
+    play();
+    player.advance(700);
+    pause();
+    next();
+    ASSERT_EQ(player.state(), PlayerState::Paused);
+    player.clearCalls();
+    play();
+    EXPECT_EQ(player.calls(), QStringList({"resume"}));
+    EXPECT_EQ(player.fileName(), "/m/b.mpg");
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_TRUE(controller.isListPlaying());
+    EXPECT_TRUE(pauseInFront());
 }
 
 TEST_F(NextPrevious, OnAnEmptyListDoNothing) {
@@ -129,7 +220,7 @@ TEST_F(NextPrevious, StopRewindsAndEndsListPlayback) {
     EXPECT_EQ(slider.value(), 0);
     EXPECT_FALSE(controller.isListPlaying());
     EXPECT_FALSE(pauseInFront());
-    // Play then starts the focus item from its beginning.
+    // The window's play then starts the focus item from its beginning.
     player.clearCalls();
     play();
     EXPECT_EQ(player.calls(), QStringList({"close", "open", "play"}));
@@ -139,6 +230,88 @@ TEST_F(NextPrevious, StopRewindsAndEndsListPlayback) {
     player.clearCalls();
     stop();
     EXPECT_TRUE(player.calls().isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+// The desktop's play after its stop: the stopped file again from its beginning, whichever item
+// has the focus; the window's play keeps to the focus item.
+TEST_F(NextPrevious, PlayTrackStartsTheStoppedFileAgainWhateverTheFocus) {
+    const auto playTrack = [&] { controller.run([&] { controller.playTrack(); }); };
+    enum class Way { Next, AutoAdvance, Open, PlayOnAnotherFocus };
+    const struct {
+        const char* name;
+        Way way;
+        const char* file;
+    } cases[] = {{"after next", Way::Next, "/m/b.mpg"},
+                 {"after auto-advance", Way::AutoAdvance, "/m/b.mpg"},
+                 {"after opening a file", Way::Open, "/m/c.mpg"},
+                 {"after play on a focus item moved since", Way::PlayOnAnotherFocus, "/m/a.mpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list().clear();
+        player.close();
+        listAt(0);
+        list().setFocusRow(0);
+        controller.options().setAutoAdvance(c.way == Way::AutoAdvance);
+        play();
+        switch (c.way) {
+        case Way::Next:
+            next();
+            break;
+        case Way::AutoAdvance:
+            player.finish();
+            runTicks(10);
+            break;
+        case Way::Open:
+            controller.run([&] { controller.openFiles(IncomingFiles({"/m/c.mpg"}, {}), true); });
+            list().setFocusRow(1);
+            break;
+        case Way::PlayOnAnotherFocus:
+            list().setFocusRow(2);
+            break;
+        }
+        ASSERT_EQ(player.state(), PlayerState::Playing);
+        ASSERT_EQ(player.fileName(), c.file);
+        player.advance(600);
+        stop();
+        ASSERT_EQ(player.state(), PlayerState::Stopped);
+        const int index = controller.currentIndex();
+        player.clearCalls();
+        playTrack();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        EXPECT_EQ(player.openedNames(), QStringList({c.file}));
+        EXPECT_EQ(player.state(), PlayerState::Playing);
+        EXPECT_EQ(player.position(), 0);
+        EXPECT_TRUE(controller.isListPlaying());
+        EXPECT_TRUE(pauseInFront());
+        EXPECT_EQ(controller.currentIndex(), index);
+    }
+}
+
+TEST_F(NextPrevious, PlayTrackResumesAPausedFileAndOtherwiseIsThePlayCommand) {
+    const auto playTrack = [&] { controller.run([&] { controller.playTrack(); }); };
+    // Nothing open: the focus item.
+    listAt(0);
+    list().setFocusRow(2);
+    playTrack();
+    EXPECT_EQ(player.openedNames(), QStringList({"/m/c.mpg"}));
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+    // Paused: on from where it is.
+    player.advance(800);
+    pause();
+    player.clearCalls();
+    playTrack();
+    EXPECT_EQ(player.calls(), QStringList({"resume"}));
+    EXPECT_EQ(player.position(), 800);
+    // A stopped file the list no longer holds: the focus item.
+    stop();
+    clear();
+    add({"/m/a.mpg", "/m/b.mpg"});
+    list().setFocusRow(1);
+    player.clearCalls();
+    playTrack();
+    EXPECT_EQ(player.openedNames(), QStringList({"/m/b.mpg"}));
+    EXPECT_EQ(player.state(), PlayerState::Playing);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 

@@ -162,10 +162,20 @@ TEST_F(OpenFiles, MovingKeepsTheCurrentIndexOnThePlayingFile) {
     EXPECT_EQ(controller.currentIndex(), 4);
     EXPECT_EQ(selectedRows(), QList<int>({3, 4}));
     EXPECT_EQ(list().focusRow(), 4);
+    // The row of the open file goes with it too.
+    EXPECT_EQ(controller.loadedRow(), 4);
     select({0});
     move(5);
     EXPECT_EQ(controller.currentIndex(), 3);
+    EXPECT_EQ(controller.loadedRow(), 3);
     EXPECT_EQ(list().at(3), "/m/c.mpg");
+    // Files inserted above it push it down.
+    insert(1, {"/m/b.mpg"});
+    EXPECT_EQ(controller.loadedRow(), 4);
+    EXPECT_EQ(controller.currentIndex(), 4);
+    insert(5, {"/m/a.mpg"});
+    EXPECT_EQ(controller.loadedRow(), 4);
+    EXPECT_EQ(list().at(4), "/m/c.mpg");
     EXPECT_TRUE(player.calls().isEmpty()) << "moving leaves the player alone";
     EXPECT_EQ(player.state(), PlayerState::Playing);
 
@@ -173,8 +183,8 @@ TEST_F(OpenFiles, MovingKeepsTheCurrentIndexOnThePlayingFile) {
     controller.options().setAutoAdvance(true);
     player.finish();
     runTicks(10);
-    EXPECT_EQ(controller.currentIndex(), 4);
-    EXPECT_EQ(player.fileName(), list().at(4));
+    EXPECT_EQ(controller.currentIndex(), 5);
+    EXPECT_EQ(player.fileName(), list().at(5));
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/MprisService.h"
 #include "DesktopFixture.h"
 
+#include <functional>
 #include <limits>
 #include <QFile>
 #include <QSignalSpy>
@@ -241,8 +242,9 @@ TEST_F(Mpris, NextAndPreviousMoveThroughTheList) {
     addABC();
     service.previous();
     EXPECT_TRUE(player.calls().isEmpty()) << "nothing before the first without loop";
+    service.play();
     service.next();
-    EXPECT_EQ(player.openedNames(), files({"b.mpg"}));
+    EXPECT_EQ(player.openedNames(), files({"a.mpg", "b.mpg"}));
     EXPECT_EQ(service.playbackStatus(), "Playing");
     EXPECT_EQ(service.metadata().value("xesam:title"), "b.mpg");
     // A new track starts at its beginning, which is no seek: its metadata tells of it.
@@ -252,6 +254,133 @@ TEST_F(Mpris, NextAndPreviousMoveThroughTheList) {
     EXPECT_EQ(player.openedNames().last(), file("a.mpg"));
     EXPECT_EQ(player.positionWrites(), QList<int>({0}));
     EXPECT_EQ(seeks.count(), 0);
+}
+
+// "If playback is paused or stopped, it remains that way": on the new track, at its start.
+TEST_F(Mpris, NextAndPreviousLeaveAPausedOrStoppedPlayerSo) {
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString status;
+    } cases[] = {
+        {"pause", [this] { service.pause(); }, "Paused"},
+        {"play-pause", [this] { service.playPause(); }, "Paused"},
+        {"stop", [this] { service.stop(); }, "Stopped"},
+    };
+    for (const auto& c : cases) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (forward ? ", next" : ", previous"));
+            playlist.clear();
+            player.close();
+            addABC();
+            select({1});
+            controller.setCurrentIndex(1);
+            service.play();
+            player.advance(700);
+            c.command();
+            ASSERT_EQ(service.playbackStatus(), c.status);
+            announced();
+            forward ? service.next() : service.previous();
+            const QString title = forward ? "c.mpg" : "a.mpg";
+            EXPECT_EQ(service.playbackStatus(), c.status);
+            EXPECT_EQ(service.metadata().value("xesam:title"), title);
+            EXPECT_EQ(service.position(), 0);
+            const QVariantMap told = announced();
+            EXPECT_EQ(told.value("Metadata").toMap().value("xesam:title"), title);
+            EXPECT_FALSE(told.contains("PlaybackStatus"));
+            // And so it stays: list playback does not take it on by itself.
+            player.advance(500);
+            runTicks(10);
+            EXPECT_EQ(service.playbackStatus(), c.status);
+            EXPECT_EQ(service.position(), 0);
+            // Play starts the new track from its beginning.
+            service.play();
+            EXPECT_EQ(service.playbackStatus(), "Playing");
+            EXPECT_EQ(service.metadata().value("xesam:title"), title);
+            EXPECT_EQ(service.position(), 0);
+            EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("|").toStdString();
+        }
+    }
+}
+
+// "Calling Play after [Stop] should cause playback to start again from the beginning of the
+// track", whichever list item has the focus: after next, after auto-advance, after OpenUri.
+TEST_F(Mpris, StopThenPlayStartsTheSameTrackAgainFromItsBeginning) {
+    enum class Way { Next, AutoAdvance, Open };
+    const struct {
+        const char* name;
+        Way way;
+        const char* title;
+    } cases[] = {{"after next", Way::Next, "b.mpg"},
+                 {"after auto-advance", Way::AutoAdvance, "b.mpg"},
+                 {"after open", Way::Open, "song.wav"}};
+    for (const auto& c : cases) {
+        for (const bool playPause : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (playPause ? ", play-pause" : ", play"));
+            playlist.clear();
+            player.close();
+            addABC();
+            controller.options().setAutoAdvance(c.way == Way::AutoAdvance);
+            select({0});
+            controller.setCurrentIndex(0);
+            service.play();
+            switch (c.way) {
+            case Way::Next:
+                service.next();
+                break;
+            case Way::AutoAdvance:
+                player.finish();
+                runTicks(10);
+                break;
+            case Way::Open:
+                service.open(file("song.wav"));
+                break;
+            }
+            ASSERT_EQ(service.metadata().value("xesam:title"), c.title);
+            const QDBusObjectPath track = currentTrack();
+            // The focus lies elsewhere, as the user left it.
+            playlist.setFocusRow(2);
+            player.advance(1200);
+            service.stop();
+            ASSERT_EQ(service.playbackStatus(), "Stopped");
+            player.clearCalls();
+            playPause ? service.playPause() : service.play();
+            EXPECT_EQ(service.playbackStatus(), "Playing");
+            EXPECT_EQ(currentTrack(), track);
+            EXPECT_EQ(service.metadata().value("xesam:title"), c.title);
+            EXPECT_EQ(player.openedNames(), files({c.title}));
+            EXPECT_EQ(service.position(), 0);
+            EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join("|").toStdString();
+        }
+    }
+}
+
+// Play and PlayPause while a file has ended and auto-advance is about to follow it: it is
+// playing, as far as the desktop can tell.
+TEST_F(Mpris, AnEndedFileThatAutoAdvanceFollowsCountsAsPlaying) {
+    addABC();
+    controller.options().setAutoAdvance(true);
+    service.play();
+    player.finish();
+    ASSERT_TRUE(controller.willAdvance());
+    player.clearCalls();
+    service.play();
+    EXPECT_TRUE(player.calls().isEmpty());
+    service.playPause();
+    EXPECT_FALSE(controller.isListPlaying());
+    runTicks(10);
+    EXPECT_EQ(service.playbackStatus(), "Stopped");
+    EXPECT_EQ(service.metadata().value("xesam:title"), "a.mpg");
+    // A file that plays while list playback is off (the pause button pressed twice) pauses.
+    service.play();
+    pause();
+    pause();
+    ASSERT_EQ(player.state(), PlayerState::Playing);
+    ASSERT_FALSE(controller.isListPlaying());
+    player.clearCalls();
+    service.playPause();
+    EXPECT_EQ(service.playbackStatus(), "Paused");
+    EXPECT_EQ(player.calls(), QStringList({"togglePause"}));
 }
 
 TEST_F(Mpris, SeekMovesByTheOffsetWithinTheTrackAndPastItsEndActsLikeNext) {

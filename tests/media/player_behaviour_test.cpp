@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<PlayerRig> rig_;
 };
 
-enum class Op { Play, Stop, Pause, Resume, WritePosition, ReadLength };
+enum class Op { Play, Stop, Pause, Hold, Resume, WritePosition, ReadLength };
 
 void run(MediaPlayer& player, Op op) {
     switch (op) {
@@ -42,6 +42,8 @@ void run(MediaPlayer& player, Op op) {
         return player.stop();
     case Op::Pause:
         return player.togglePause();
+    case Op::Hold:
+        return player.pause();
     case Op::Resume:
         return player.resume();
     case Op::WritePosition:
@@ -53,7 +55,8 @@ void run(MediaPlayer& player, Op op) {
 }
 
 const char* nameOf(Op op) {
-    static const char* const names[] = {"Play", "Stop", "Pause", "Resume", "Position :=", "Length"};
+    static const char* const names[] = {"Play",   "Stop",        "Pause", "Pause where it is",
+                                        "Resume", "Position :=", "Length"};
     return names[int(op)];
 }
 
@@ -61,7 +64,8 @@ void expectNothingOpen(MediaPlayer& player) {
     EXPECT_EQ(player.state(), PlayerState::NotReady);
     EXPECT_EQ(player.position(), 0);
     EXPECT_NO_THROW(player.close());
-    for (Op op : {Op::Play, Op::Stop, Op::Pause, Op::Resume, Op::WritePosition, Op::ReadLength}) {
+    for (Op op :
+         {Op::Play, Op::Stop, Op::Pause, Op::Hold, Op::Resume, Op::WritePosition, Op::ReadLength}) {
         try {
             run(player, op);
             ADD_FAILURE() << nameOf(op) << " did not fail with nothing open";
@@ -166,6 +170,15 @@ TEST_P(PlayerBehaviour, ModesFollowTheOperations) {
          {{Op::Play, M::Playing}, {Op::Pause, M::Paused}, {Op::Play, M::Playing}}},
         {"stop from paused",
          {{Op::Play, M::Playing}, {Op::Pause, M::Paused}, {Op::Stop, M::Stopped}}},
+        {"a pause that is no toggle holds a stopped or playing file, and play goes on",
+         {{Op::Hold, M::Paused},
+          {Op::Hold, M::Paused},
+          {Op::Play, M::Playing},
+          {Op::Hold, M::Paused},
+          {Op::Resume, M::Playing},
+          {Op::Stop, M::Stopped},
+          {Op::Hold, M::Paused},
+          {Op::Pause, M::Playing}}},
         {"position writes stop a playing file and keep a paused one paused",
          {{Op::Play, M::Playing},
           {Op::WritePosition, M::Stopped},
@@ -198,6 +211,17 @@ TEST_P(PlayerBehaviour, PositionMovesOnlyWhilePlaying) {
     player().resume();
     rig_->pass(200);
     EXPECT_GT(player().position(), paused);
+}
+
+TEST_P(PlayerBehaviour, APauseOfAStoppedFileHoldsItsPlaceUntilResumed) {
+    openGoodFile();
+    player().pause();
+    rig_->pass(300);
+    EXPECT_EQ(player().position(), 0);
+    EXPECT_EQ(player().state(), PlayerState::Paused);
+    player().resume();
+    rig_->pass(300);
+    EXPECT_GT(player().position(), 0);
 }
 
 TEST_P(PlayerBehaviour, PositionWritesLandAndAreLimitedToTheFile) {

@@ -99,6 +99,12 @@ void FakePlayer::togglePause() {
         continuePlaying();
 }
 
+void FakePlayer::pause() {
+    calls_ << QStringLiteral("pause");
+    requireOpen();
+    mode_ = PlayerState::Paused;
+}
+
 void FakePlayer::resume() {
     calls_ << QStringLiteral("resume");
     requireOpen();

@@ -25,7 +25,7 @@ public:
     void finish();
 
     // The operations called, in order ("open", "close", "play", "stop", "togglePause",
-    // "resume", "setPosition"), failed ones too. Reads and setDisplay are not recorded.
+    // "pause", "resume", "setPosition"), failed ones too. Reads and setDisplay are not recorded.
     const QStringList& calls() const { return calls_; }
     // The FileName of each Open and the value of each position write, in order.
     const QStringList& openedNames() const { return openedNames_; }
@@ -41,6 +41,7 @@ public:
     void play() override;
     void stop() override;
     void togglePause() override;
+    void pause() override;
     void resume() override;
     int position() const override { return open_ ? position_ : 0; }
     void setPosition(int ms) override;
