@@ -7,11 +7,13 @@
 #include "ui/DockLayout.h"
 #include "ui/FullScreenMode.h"
 #include "ui/Glyphs.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/OpenDialog.h"
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "ui/UrlDropFilter.h"
+#include "ui/WindowAccessible.h"
 #include "ui/WindowKeys.h"
 
 #include <chrono>
@@ -60,13 +62,19 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     setFont(designed);
     // The designed file name; every open sets its own first, so it is never opened as such.
     player_->setFileName(QStringLiteral("C:\\Video\\001.mpg"));
+    // Before anything asks for the window's interface.
+    WindowAccessible::installFactory();
     createControls();
+    keyboardFocus_ = std::make_unique<KeyboardFocus>(
+        *this, QList<QAbstractButton*>{autoAdvanceBox, loopBox, clearButton, addButton, playButton,
+                                       pauseButton});
+    keyboardFocus_->setPicture(videoSurface);
     controller_ = std::make_unique<Controller>(playlist_, *player_, positionSlider->range(),
                                                static_cast<ControlView&>(*this));
     fullScreen_ = std::make_unique<FullScreenMode>(
         *this, placement_,
         FullScreenMode::Parts{listPanel, videoPanel, videoSurface, positionSlider});
-    keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_);
+    keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_, *playlistView);
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
     bindCheckpoints();
@@ -92,6 +100,7 @@ void MainWindow::createControls() {
     listPanel->setObjectName(QStringLiteral("listPanel"));
     playlistView = new PlaylistView(listPanel);
     playlistView->setObjectName(QStringLiteral("playlistView"));
+    playlistView->setAccessibleName(QStringLiteral("Список файлов"));
     playlistView->setModel(playlist_.model());
     // The list's own selection model replaces the one the view made for itself.
     std::unique_ptr<QItemSelectionModel> viewsOwn(playlistView->selectionModel());
@@ -112,6 +121,8 @@ void MainWindow::createControls() {
                            Glyph::Add, {128, 80, 145, 25});
     playButton = makeButton(buttonPanel, "playButton", QStringLiteral("Проиграть файлы"),
                             Glyph::Play, {8, 48, 265, 25});
+    // Only one of the two is there at a time; playing shows the pause button.
+    pauseButton->hide();
 
     videoPanel = new VideoPanel(this);
     videoPanel->setObjectName(QStringLiteral("videoPanel"));
@@ -304,10 +315,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showPauseButton(bool inFront) {
-    if (inFront)
-        pauseButton->raise();
-    else
-        playButton->raise();
+    // The other one is hidden, not covered: Tab and assistive technology see one button.
+    QPushButton* shown = inFront ? pauseButton : playButton;
+    QPushButton* gone = inFront ? playButton : pauseButton;
+    shown->show();
+    // The keyboard stays where it pressed.
+    if (gone->hasFocus())
+        shown->setFocus(Qt::OtherFocusReason);
+    gone->hide();
 }
 
 void MainWindow::repaintVideo() {

@@ -15,6 +15,7 @@
 class BevelPanel;
 class Controller;
 class FullScreenMode;
+class KeyboardFocus;
 class MediaPlayer;
 class OpenDialog;
 class PlaylistView;
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<FullScreenMode> fullScreen_;
     std::unique_ptr<WindowKeys> keys_;
+    std::unique_ptr<KeyboardFocus> keyboardFocus_;
     // Writes the state as it changes; it reads the controller, so it goes before it.
     Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); },
                              [this] { return playlist_.revision(); }};

@@ -3,6 +3,21 @@
 #include "control/IncomingFiles.h"
 
 #include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+// The window takes the keys again, with the focus where it was: without a window manager nobody
+// would activate it when the dialog goes, and the keys would reach no window at all.
+void giveFocusBack(QWidget* parent, QWidget* focusBefore) {
+    if (!parent)
+        return;
+    parent->window()->activateWindow();
+    if (focusBefore)
+        focusBefore->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace
 
 const QStringList& OpenDialog::filters() {
     // The movie patterns are the ones a dropped folder is filtered by.
@@ -13,6 +28,7 @@ const QStringList& OpenDialog::filters() {
 }
 
 QStringList OpenDialog::execute(QWidget* parent) {
+    const QPointer<QWidget> focusBefore = parent ? parent->window()->focusWidget() : nullptr;
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -22,7 +38,10 @@ QStringList OpenDialog::execute(QWidget* parent) {
     dialog.selectNameFilter(selectedFilter_.isEmpty() ? filters().first() : selectedFilter_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    dialog.hide();
+    giveFocusBack(parent, focusBefore);
+    if (result != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

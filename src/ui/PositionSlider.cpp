@@ -1,5 +1,7 @@
 #include "ui/PositionSlider.h"
 
+#include "ui/PositionSliderAccessible.h"
+
 #include <algorithm>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,6 +19,13 @@ PositionSlider::PositionSlider(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&range_, &SliderRange::rangeChanged, this, qOverload<>(&QWidget::update));
     connect(&range_, &SliderRange::valueChanged, this, qOverload<>(&QWidget::update));
+    PositionSliderAccessible::installFactory();
+    new PositionSliderAnnouncer(*this);
+}
+
+void PositionSlider::moveTo(int value) {
+    range_.setValue(value);
+    emit changeFinished();
 }
 
 QSize PositionSlider::sizeHint() const {
@@ -166,11 +175,11 @@ void PositionSlider::keyPressEvent(QKeyEvent* event) {
         range_.step(1);
         break;
     case Qt::Key_Home:
-        range_.setValue(range_.minimum());
-        break;
+        moveTo(range_.minimum());
+        return;
     case Qt::Key_End:
-        range_.setValue(range_.maximum());
-        break;
+        moveTo(range_.maximum());
+        return;
     default:
         QWidget::keyPressEvent(event);
         return;

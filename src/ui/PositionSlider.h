@@ -25,6 +25,10 @@ public:
     int repeatInterval() const { return repeatInterval_; }
     void setRepeatInterval(int ms) { repeatInterval_ = std::max(1, ms); }
 
+    // Sets the value as a user's move of the thumb does: the change seeks, and then the move is
+    // over (changeFinished).
+    void moveTo(int value);
+
     // The value whose thumb place is nearest to x in widget coordinates.
     int valueAt(int x) const;
     // Where the thumb is drawn for the current value.

@@ -3,11 +3,14 @@
 #include "control/Controller.h"
 #include "ui/FullScreenMode.h"
 
+#include <memory>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-WindowKeys::WindowKeys(QWidget& window, Controller& controller, FullScreenMode& fullScreen)
-    : window_(window), controller_(controller), fullScreen_(fullScreen) {
+WindowKeys::WindowKeys(QWidget& window, Controller& controller, FullScreenMode& fullScreen,
+                       QWidget& list)
+    : window_(window), controller_(controller), fullScreen_(fullScreen), list_(list) {
     window.installEventFilter(this);
 }
 
@@ -33,6 +36,16 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
             return false;
         fullScreen_.leave();
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Delete: {
+        // The list's own keys, with its rules for held keys; in the window it has them itself.
+        if (!fullScreen_.isActive())
+            return false;
+        const std::unique_ptr<QEvent> copy(key->clone());
+        QCoreApplication::sendEvent(&list_, copy.get());
+        return true;
+    }
     default:
         return false;
     }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -278,6 +279,85 @@ TEST_F(DesktopE2E, FullScreenCoversTheScreenSurvivesAutoAdvanceAndComesBack) {
     const QByteArray saved = store.readAll();
     EXPECT_TRUE(saved.contains("\"NormPos\"=\"209,100,1020,642\"")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("\"ShowCmd\"=\"1\"")) << saved.toStdString();
+}
+
+// The desktop's Stop then Play starts the stopped file again from its beginning, whichever list
+// item has the focus: after Open, after Next, after auto-advance; Next and Previous leave a
+// paused or stopped player so, on the new file.
+TEST_F(DesktopE2E, StopThenPlayReplaysTheFileAndNextAndPreviousKeepAPauseOrStop) {
+    const auto titleIs = [&](const QString& title) {
+        return until([&] { return playerctl({"metadata", "xesam:title"}) == title; });
+    };
+    const auto focusOn = [&](int row) { clickInWindow(listRow(row).topLeft() + QPoint(60, 6)); };
+    const auto stopThenPlay = [&](const QString& title, Picture picture) {
+        playerctl({"stop"});
+        ASSERT_TRUE(statusIs("Stopped"));
+        playerctl({"play"});
+        ASSERT_TRUE(statusIs("Playing"));
+        EXPECT_EQ(playerctl({"metadata", "xesam:title"}), title);
+        EXPECT_LT(playerctl({"position"}).toDouble(), 1.5);
+        ASSERT_TRUE(windowShows(picture)) << title.toStdString() << ": " << described();
+    };
+
+    playerctl({"open", Clips::uri(clips_->path("red", Clips::kShortS))});
+    ASSERT_TRUE(windowShows(Picture::Red)) << described();
+    playerctl({"open", Clips::uri(clips_->path("lime", Clips::kLongS))});
+    ASSERT_TRUE(windowShows(Picture::Lime)) << described();
+    // After Open, with the focus on the first item.
+    focusOn(0);
+    ASSERT_NO_FATAL_FAILURE(stopThenPlay("lime 8s.mpg", Picture::Lime));
+
+    // Previous while stopped: stopped on the first file, whose picture shows.
+    playerctl({"stop"});
+    ASSERT_TRUE(statusIs("Stopped"));
+    playerctl({"previous"});
+    ASSERT_TRUE(titleIs("red 2s.mpg"));
+    ASSERT_TRUE(windowShows(Picture::Red)) << described();
+    EXPECT_EQ(playerctl({"status"}), "Stopped");
+    EXPECT_EQ(playerctl({"position"}).toDouble(), 0.0);
+
+    // After auto-advance: it plays, moves on to the second file, which then stops and plays
+    // again, though the focus is on the first.
+    clickInWindow(kAutoAdvanceBox.center());
+    ASSERT_TRUE(
+        screenShows([](const QImage& s) { return WindowShot(s).isChecked(kAutoAdvanceBox); }));
+    playerctl({"play"});
+    ASSERT_TRUE(statusIs("Playing"));
+    ASSERT_TRUE(titleIs("lime 8s.mpg")) << "no auto-advance";
+    ASSERT_TRUE(windowShows(Picture::Lime)) << described();
+    focusOn(0);
+    ASSERT_NO_FATAL_FAILURE(stopThenPlay("lime 8s.mpg", Picture::Lime));
+    clickInWindow(kAutoAdvanceBox.center());
+    ASSERT_TRUE(
+        screenShows([](const QImage& s) { return !WindowShot(s).isChecked(kAutoAdvanceBox); }));
+
+    // Next and Previous while paused: paused on the new file, at its start, until Play.
+    playerctl({"loop", "Playlist"});
+    playerctl({"pause"});
+    ASSERT_TRUE(statusIs("Paused"));
+    for (const auto& [command, title, picture] :
+         {std::tuple{"next", "red 2s.mpg", Picture::Red},
+          std::tuple{"previous", "lime 8s.mpg", Picture::Lime}}) {
+        playerctl({command});
+        ASSERT_TRUE(titleIs(title)) << command;
+        ASSERT_TRUE(windowShows(picture)) << command << ": " << described();
+        EXPECT_EQ(playerctl({"status"}), "Paused") << command;
+        EXPECT_EQ(playerctl({"position"}).toDouble(), 0.0) << command;
+    }
+    // Held there: the position does not move while the picture shows for a moment.
+    ASSERT_TRUE(windowShows(Picture::Lime));
+    EXPECT_EQ(playerctl({"position"}).toDouble(), 0.0);
+    EXPECT_EQ(playerctl({"status"}), "Paused");
+    playerctl({"play"});
+    ASSERT_TRUE(statusIs("Playing"));
+    ASSERT_TRUE(until([&] { return playerctl({"position"}).toDouble() > 0.5; }));
+
+    // After Next (round to the first file), with the focus on the second.
+    playerctl({"next"});
+    ASSERT_TRUE(titleIs("red 2s.mpg"));
+    ASSERT_TRUE(statusIs("Playing"));
+    focusOn(1);
+    ASSERT_NO_FATAL_FAILURE(stopThenPlay("red 2s.mpg", Picture::Red));
 }
 
 } // namespace

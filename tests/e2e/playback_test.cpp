@@ -363,4 +363,62 @@ TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {
     EXPECT_EQ(last_.picture(), Picture::Red);
 }
 
+// The keyboard as in media players: after files come through the dialog, a click on the picture
+// and Space pause and play; a click on a button leaves Space the window's; a button Tab reached
+// takes Space, and the dialog it opens gives the focus back to it when it goes.
+TEST_F(PlaybackE2E, SpacePlaysAndPausesAfterTheDialogAndAnyClick) {
+    ASSERT_NO_FATAL_FAILURE(addFiles(clips_->longDir(), {"red.mpg", "lime.mpg"}));
+    const QPoint picture = kPictureMiddle.center();
+    const auto space = [this] { xdotool({"key", "space"}); };
+    const auto plays = [this] {
+        return waitUntil([](const WindowShot& w) {
+                   return w.stopButtonInFront() && isClip(w.picture());
+               }) &&
+               thumbMovesOn(last_.thumbOffset());
+    };
+    const auto paused = [this] {
+        return waitUntil([](const WindowShot& w) { return w.playButtonInFront(); }) &&
+               holdsStill(3);
+    };
+
+    click(picture);
+    space();
+    ASSERT_TRUE(plays()) << "Space after a click on the picture: " << last_.describe();
+    space();
+    ASSERT_TRUE(paused()) << last_.describe();
+    space();
+    ASSERT_TRUE(plays()) << last_.describe();
+
+    // The buttons and check boxes clicked with the mouse do not keep the keyboard.
+    click(kPlayStop);
+    ASSERT_TRUE(paused()) << last_.describe();
+    space();
+    ASSERT_TRUE(plays()) << "Space after a click on the pause button: " << last_.describe();
+    click(kLoopBox.center());
+    ASSERT_TRUE(waitUntil([](const WindowShot& w) { return w.isChecked(kLoopBox); }));
+    space();
+    ASSERT_TRUE(paused()) << "Space after a click on a check box: " << last_.describe();
+
+    // The add button, reached with Tab from the list, takes Space: the dialog opens, and when
+    // it is cancelled the focus is back on the button, so Space opens it again.
+    click(rowPoint(0));
+    for (int i = 0; i < 4; ++i)
+        xdotool({"key", "Tab"});
+    for (int round = 0; round < 2; ++round) {
+        space();
+        const qulonglong dialog = x_->waitForWindow("^Open$", 20000);
+        ASSERT_NE(dialog, 0u) << "round " << round << ": " << last_.describe();
+        x_->focus(dialog);
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(x_->waitForNoWindow("^Open$"));
+    }
+    // Files added with the mouse while the list has the keyboard: the dialog gives it back to
+    // the list, which lets Space through.
+    click(rowPoint(0));
+    ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {"blue.mpg"}));
+    space();
+    ASSERT_TRUE(plays()) << "Space after the dialog: " << last_.describe();
+    EXPECT_TRUE(x_->windows("^Open$").isEmpty());
+}
+
 } // namespace

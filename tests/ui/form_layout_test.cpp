@@ -7,8 +7,10 @@
 #include "ui/PositionSlider.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -95,21 +97,33 @@ TEST_F(FormTest, CaptionsAndStartingState) {
     form.show();
     form.activateWindow();
     EXPECT_EQ(form.focusWidget(), form.playlistView);
-    // The play button covers its twin.
+    // The play button is there, its twin hidden in the same place.
     EXPECT_EQ(form.buttonPanel->childAt(form.playButton->geometry().center()), form.playButton);
-    EXPECT_TRUE(form.pauseButton->isVisible());
+    EXPECT_TRUE(form.playButton->isVisible());
+    EXPECT_FALSE(form.pauseButton->isVisible());
 }
 
+// Tab goes through the controls in their designed order, past the hidden pause button; the
+// picture takes the focus from a click only.
 TEST_F(FormTest, TabVisitsTheControlsInDesignedOrder) {
-    const std::vector<QWidget*> expected{form.playlistView, form.autoAdvanceBox, form.loopBox,
-                                         form.clearButton,  form.addButton,      form.playButton,
-                                         form.pauseButton,  form.positionSlider};
-    std::vector<QWidget*> visited{form.playlistView};
-    for (QWidget* w = form.playlistView->nextInFocusChain(); w != form.playlistView;
-         w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            visited.push_back(w);
-    EXPECT_EQ(visited, expected);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto tabbing = [&] {
+        form.playlistView->setFocus();
+        std::vector<QWidget*> visited{QApplication::focusWidget()};
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return visited;
+    };
+    EXPECT_EQ(tabbing(),
+              (std::vector<QWidget*>{form.playlistView, form.autoAdvanceBox, form.loopBox,
+                                     form.clearButton, form.addButton, form.playButton,
+                                     form.positionSlider, form.playlistView, form.autoAdvanceBox}));
+    EXPECT_EQ(form.videoSurface->focusPolicy(), Qt::ClickFocus);
 }
 
 } // namespace

@@ -107,7 +107,8 @@ TEST_F(FullScreen, LeavingBringsTheWindowBackExactlyAsItWas) {
     for (const char* way : {"double click", "F11", "Esc"}) {
         SCOPED_TRACE(way);
         const Layout before = layout();
-        doubleClickVideo();
+        // From the keyboard: a click on the video would give it the focus.
+        QTest::keyClick(window.get(), Qt::Key_F11);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screenRect(); }));
         ASSERT_NE(layout(), before);
         if (QString(way) == "double click")

@@ -23,16 +23,31 @@ TEST_F(WindowBindings, AHeldDeleteKeyDeletesOneItemAfterAnother) {
     EXPECT_EQ(list().count(), 1);
 }
 
-TEST_F(WindowBindings, ACoveredPauseButtonStillTakesTabAndSpace) {
+// Playing shows the pause button in the play button's place, and the other way round; the one
+// not shown is hidden, not covered, and a keyboard on it moves to its twin.
+TEST_F(WindowBindings, OnlyOneOfThePlayAndPauseButtonsIsThere) {
+    const auto shown = [&] {
+        return std::pair{window->playButton->isVisible(), window->pauseButton->isVisible()};
+    };
+    EXPECT_EQ(shown(), std::pair(true, false));
     QTest::mouseClick(window->playButton, Qt::LeftButton);
     ASSERT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_EQ(shown(), std::pair(false, true));
     QTest::mouseClick(window->pauseButton, Qt::LeftButton);
     ASSERT_EQ(player->state(), PlayerState::Paused);
-    // The play button lies on top now; the pause button is still reached from the keyboard.
-    window->pauseButton->setFocus();
-    QTest::keyClick(window->pauseButton, Qt::Key_Space);
+    EXPECT_EQ(shown(), std::pair(true, false));
+    // Space on the button Tab reached presses it, and the keyboard stays in its place.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->playButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->playButton, Qt::Key_Space);
     EXPECT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_TRUE(window->pauseButton->hasFocus());
+    QTest::keyClick(window->pauseButton, Qt::Key_Space);
+    EXPECT_EQ(player->state(), PlayerState::Paused);
     EXPECT_FALSE(window->controller().isListPlaying());
+    EXPECT_TRUE(window->playButton->hasFocus());
+    EXPECT_EQ(shown(), std::pair(true, false));
 }
 
 TEST_F(WindowBindings, ADoubleClickOnARowPlaysIt) {

@@ -1,0 +1,45 @@
+#include "ui/WindowAccessible.h"
+
+#include "ui/MainWindow.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace {
+
+QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(MainWindow::staticMetaObject.className()))
+        if (auto* window = qobject_cast<MainWindow*>(object))
+            return new WindowAccessible(window);
+    return nullptr;
+}
+
+} // namespace
+
+void WindowAccessible::installFactory() {
+    static const bool installed = (QAccessible::installFactory(makeInterface), true);
+    Q_UNUSED(installed);
+}
+
+WindowAccessible::WindowAccessible(QWidget* window)
+    : QAccessibleWidget(window, QAccessible::Window) {}
+
+void PictureAccessible::attach(QWidget* picture) {
+    // Qt keeps one interface per object, made on first demand: the one made so far goes, and
+    // ours is the widget's from now on (Qt owns it and drops it with the widget).
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(picture);
+    if (dynamic_cast<PictureAccessible*>(made))
+        return;
+    if (made)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessible::registerAccessibleInterface(new PictureAccessible(picture));
+}
+
+PictureAccessible::PictureAccessible(QWidget* picture)
+    : QAccessibleWidget(picture, QAccessible::Animation) {}
+
+QString PictureAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return QStringLiteral("Видео");
+    return QAccessibleWidget::text(t);
+}
