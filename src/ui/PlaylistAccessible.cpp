@@ -1,5 +1,6 @@
 #include "ui/PlaylistAccessible.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/PlaylistView.h"
 
 #include <QPointer>
@@ -66,18 +67,10 @@ private:
     int row_;
 };
 
-QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(PlaylistView::staticMetaObject.className()))
-        if (auto* view = qobject_cast<PlaylistView*>(object))
-            return new PlaylistAccessible(view);
-    return nullptr;
-}
-
 } // namespace
 
 void PlaylistAccessible::installFactory() {
-    static const bool installed = (QAccessible::installFactory(makeInterface), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<PlaylistView, PlaylistAccessible>();
 }
 
 PlaylistAccessible::PlaylistAccessible(PlaylistView* view)

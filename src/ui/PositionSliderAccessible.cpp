@@ -1,5 +1,6 @@
 #include "ui/PositionSliderAccessible.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/PositionSlider.h"
 
 #include <algorithm>
@@ -16,18 +17,10 @@ double seconds(int ms) {
     return ms / 1000.0;
 }
 
-QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(PositionSlider::staticMetaObject.className()))
-        if (auto* slider = qobject_cast<PositionSlider*>(object))
-            return new PositionSliderAccessible(slider);
-    return nullptr;
-}
-
 } // namespace
 
 void PositionSliderAccessible::installFactory() {
-    static const bool installed = (QAccessible::installFactory(makeInterface), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<PositionSlider, PositionSliderAccessible>();
 }
 
 PositionSliderAccessible::PositionSliderAccessible(PositionSlider* slider)

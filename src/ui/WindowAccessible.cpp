@@ -1,24 +1,13 @@
 #include "ui/WindowAccessible.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/MainWindow.h"
 
 #include <QAccessible>
 #include <QWidget>
 
-namespace {
-
-QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(MainWindow::staticMetaObject.className()))
-        if (auto* window = qobject_cast<MainWindow*>(object))
-            return new WindowAccessible(window);
-    return nullptr;
-}
-
-} // namespace
-
 void WindowAccessible::installFactory() {
-    static const bool installed = (QAccessible::installFactory(makeInterface), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<MainWindow, WindowAccessible>();
 }
 
 WindowAccessible::WindowAccessible(QWidget* window)

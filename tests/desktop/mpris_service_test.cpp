@@ -31,6 +31,16 @@ protected:
     QDBusObjectPath currentTrack() const {
         return service.currentTrack().value_or(QDBusObjectPath());
     }
+    // Starts again from a, b, c with nothing open, the row current, selected and in focus, and
+    // plays it from the desktop.
+    void playAfresh(int row) {
+        playlist.clear();
+        player.close();
+        addABC();
+        select({row});
+        controller.setCurrentIndex(row);
+        service.play();
+    }
 
     int raised = 0;
     int quits = 0;
@@ -270,12 +280,7 @@ TEST_F(Mpris, NextAndPreviousLeaveAPausedOrStoppedPlayerSo) {
     for (const auto& c : cases) {
         for (const bool forward : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (forward ? ", next" : ", previous"));
-            playlist.clear();
-            player.close();
-            addABC();
-            select({1});
-            controller.setCurrentIndex(1);
-            service.play();
+            playAfresh(1);
             player.advance(700);
             c.command();
             ASSERT_EQ(service.playbackStatus(), c.status);
@@ -317,13 +322,8 @@ TEST_F(Mpris, StopThenPlayStartsTheSameTrackAgainFromItsBeginning) {
     for (const auto& c : cases) {
         for (const bool playPause : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (playPause ? ", play-pause" : ", play"));
-            playlist.clear();
-            player.close();
-            addABC();
             controller.options().setAutoAdvance(c.way == Way::AutoAdvance);
-            select({0});
-            controller.setCurrentIndex(0);
-            service.play();
+            playAfresh(0);
             switch (c.way) {
             case Way::Next:
                 service.next();
