@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QJsonArray>
@@ -250,6 +251,8 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
         valueEvents += int(eventsOf(playing, type, kSlider).size());
     EXPECT_GE(valueEvents, 3) << shown(playing);
     EXPECT_LE(valueEvents, int((to - from) * 2) + 2) << "over " << to - from << " s";
+    std::cerr << "slider value changes told while playing: " << valueEvents << " in " << to - from
+              << " s (the position timer moves it 10 times a second)\n";
 
     // Setting the value seeks, and playing goes on from there.
     ASSERT_TRUE(reader_->setValue(slider, 15.0)) << reader_->problem().toStdString();
