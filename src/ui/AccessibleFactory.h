@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLatin1String>
+#include <QWidget>
 
 // Lets Qt's accessibility make an Interface (constructed from the widget) for every widget of the
 // class Widget: Qt asks the factory with each class name of an object it has no interface for
@@ -17,4 +18,17 @@ template <class Widget, class Interface> void installAccessibleFactory() {
              }),
          true);
     Q_UNUSED(installed);
+}
+
+// Makes an Interface (constructed from the widget) the widget's from now on, in place of any Qt
+// made for it before: Qt makes one on first demand, and with assistive technology already on,
+// an event told while the widget is still being built is such a demand.
+template <class Interface> void attachAccessible(QWidget* widget) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (dynamic_cast<Interface*>(made))
+        return;
+    if (made)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // Qt owns it, and drops it with the widget.
+    QAccessible::registerAccessibleInterface(new Interface(widget));
 }

@@ -21,7 +21,6 @@ public:
     // The picture: it takes the focus from a click, and is named for assistive technology as
     // what has it then.
     void setPicture(QWidget* picture);
-    QWidget* picture() const { return picture_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -62,8 +62,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     setFont(designed);
     // The designed file name; every open sets its own first, so it is never opened as such.
     player_->setFileName(QStringLiteral("C:\\Video\\001.mpg"));
-    // Before anything asks for the window's interface.
-    WindowAccessible::installFactory();
+    WindowAccessible::attach(this);
     createControls();
     keyboardFocus_ = std::make_unique<KeyboardFocus>(
         *this, QList<QAbstractButton*>{autoAdvanceBox, loopBox, clearButton, addButton, playButton,

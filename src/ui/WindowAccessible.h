@@ -5,12 +5,11 @@
 class QWidget;
 
 // What assistive technology reads of the main window itself: a frame named with its title (a
-// plain widget would read as an unnamed filler). Made by Qt's accessibility, which owns it,
-// through the factory installFactory() installs.
+// plain widget would read as an unnamed filler). Qt's accessibility owns it.
 class WindowAccessible final : public QAccessibleWidget {
 public:
-    // Lets Qt's accessibility make one for the main window. Once per process; idempotent.
-    static void installFactory();
+    // Makes the window read as a frame from now on, in place of any interface it had.
+    static void attach(QWidget* window);
 
     explicit WindowAccessible(QWidget* window);
 };

@@ -10,8 +10,8 @@
 
 #include <csignal>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,7 +110,7 @@ protected:
     QStringList listItems() {
         QStringList names;
         for (const QJsonValue& node : read())
-            if (node[QStringLiteral("role")].toString() == QLatin1String("list item"))
+            if (node[QStringLiteral("role")].toString() == QLatin1String("list-item"))
                 names << node[QStringLiteral("name")].toString();
         return names;
     }
@@ -165,12 +165,12 @@ TEST_F(AccessibilityE2E, EveryControlIsNamedAndOnlyTheVisibleButtonIsThere) {
     EXPECT_EQ(listItems(), QStringList({clips_->halves(), clips_->green(), clips_->blue()}));
     for (const QString& box : {QStringLiteral("Автоматически переходить на следующий файл"),
                                QStringLiteral("Крутить все файлы в цикле")})
-        EXPECT_TRUE(showing(QStringLiteral("check box"), box)) << box.toStdString();
+        EXPECT_TRUE(showing(QStringLiteral("check-box"), box)) << box.toStdString();
     for (const QString& button :
          {QStringLiteral("Очистить список"), QStringLiteral("Добавить в список..."), kPlay})
-        EXPECT_TRUE(showing(QStringLiteral("push button"), button)) << button.toStdString();
+        EXPECT_TRUE(showing(QStringLiteral("push-button"), button)) << button.toStdString();
     // The pause button is not there to see.
-    EXPECT_FALSE(showing(QStringLiteral("push button"), kPause)) << shown(tree_);
+    EXPECT_FALSE(showing(QStringLiteral("push-button"), kPause)) << shown(tree_);
     // The picture, which a click gives the focus.
     const QJsonObject video = object(QStringLiteral("animation"), QStringLiteral("Видео"));
     EXPECT_TRUE(ScreenReader::hasState(video, QStringLiteral("focusable"))) << shown(tree_);
@@ -221,11 +221,11 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
         valueChanged))
         << reader_->problem().toStdString();
     ASSERT_TRUE(
-        reader_->doAction(object(QStringLiteral("push button"), kPlay), QStringLiteral("Press")))
+        reader_->doAction(object(QStringLiteral("push-button"), kPlay), QStringLiteral("Press")))
         << reader_->problem().toStdString();
-    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push button"), kPause); }))
+    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push-button"), kPause); }))
         << shown(tree_);
-    EXPECT_FALSE(showing(QStringLiteral("push button"), kPlay)) << shown(tree_);
+    EXPECT_FALSE(showing(QStringLiteral("push-button"), kPlay)) << shown(tree_);
     ASSERT_TRUE(pictureIs(Picture::Red)) << nameOf(picture());
     // The file's length, and the position moving on.
     ASSERT_TRUE(until([&] { return sliderValue() > 0.5; })) << shown(tree_);
@@ -261,8 +261,8 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
     EXPECT_LT(sliderValue(), 19.0);
     // Paused, the value set stays.
     ASSERT_TRUE(
-        reader_->doAction(object(QStringLiteral("push button"), kPause), QStringLiteral("Press")));
-    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push button"), kPlay); }));
+        reader_->doAction(object(QStringLiteral("push-button"), kPause), QStringLiteral("Press")));
+    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push-button"), kPlay); }));
     ASSERT_TRUE(reader_->setValue(object(QStringLiteral("slider"), kSlider), 4.0));
     ASSERT_TRUE(pictureIs(Picture::Red)) << nameOf(picture());
     ASSERT_TRUE(until([&] {
@@ -270,7 +270,7 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
                    .toString() == QStringLiteral("0:00:04") + of;
     })) << shown(tree_);
     EXPECT_EQ(sliderValue(), 4.0);
-    EXPECT_TRUE(showing(QStringLiteral("push button"), kPlay));
+    EXPECT_TRUE(showing(QStringLiteral("push-button"), kPlay));
 
     // Next from the desktop's controls, while paused: the next item is the current one, paused,
     // and the reader hears it selected.
@@ -287,7 +287,7 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
         return !eventsOf(selected, QStringLiteral("object:state-changed:selected"), clips_->green())
                     .isEmpty();
     })) << shown(selected);
-    EXPECT_TRUE(showing(QStringLiteral("push button"), kPlay));
+    EXPECT_TRUE(showing(QStringLiteral("push-button"), kPlay));
     EXPECT_EQ(sliderValue(), 0.0);
 }
 

@@ -56,7 +56,8 @@ def at(path):
 def describe(node, path):
     entry = {
         "path": path,
-        "role": node.get_role_name(),
+        # The role's nick ("push-button"): its display name differs between releases.
+        "role": node.get_role().value_nick,
         "name": node.get_name(),
         "description": node.get_description(),
         "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
@@ -93,7 +94,7 @@ def on_event(event):
     entry = {"type": event.type, "detail1": event.detail1, "detail2": event.detail2,
              "t": time.monotonic()}
     try:
-        entry["role"] = source.get_role_name()
+        entry["role"] = source.get_role().value_nick
         entry["name"] = source.get_name()
     except GLib.Error:
         entry["role"] = entry["name"] = None
