@@ -1,7 +1,9 @@
 // The real program on each kind of display it meets: the test X server, and natively on a
 // headless Wayland compositor at scale 1 and 2. The same checks on every one: the window and its
 // controls on the screen's pixels, its placement kept, a later launch handing over its files,
-// the state saved on close, and a played clip's picture where the program draws video.
+// the state saved on close, the screen kept awake while a clip plays, and a played clip's picture
+// where the program draws video.
+#include "support/DbusSession.h"
 #include "support/SessionSuite.h"
 #include "support/SettingsFile.h"
 #include "support/TestClips.h"
@@ -201,6 +203,42 @@ TEST_P(SessionE2E, ALaterLaunchHandsItsFilesToTheWindowWhichSavesThemOnClose) {
     EXPECT_TRUE(form.contains({"FileIndex_Value", "0"})) << describe(saved);
     EXPECT_TRUE(form.contains({"MPlayer_FileName", clips().path(QStringLiteral("red.mpg"))}))
         << describe(saved);
+}
+
+// The desktop's services are the same on every display: with the session bus's screen saver
+// (a stand-in), the screen stays awake while a clip plays and is let go on pause and at quit;
+// the desktop's media controls (playerctl) drive the player.
+TEST_P(SessionE2E, TheScreenStaysAwakeWhileAClipPlaysWhateverTheDisplay) {
+    DbusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeScreenSaver screenSaver(bus, FakeScreenSaver::Kind::ScreenSaver);
+    ASSERT_TRUE(screenSaver.isReady());
+    QProcessEnvironment onBus;
+    onBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    AppProcess& app = launchWindow({clips().path(QStringLiteral("red.mpg"))}, onBus);
+    const auto calls = [&screenSaver] { return screenSaver.calls().join('|').toStdString(); };
+    ASSERT_TRUE(waitWithEvents([&] { return screenSaver.held() == 1; }, 30000)) << calls();
+    const Picture playing = drawsVideo(GetParam()) ? Picture::Red : Picture::Face;
+    EXPECT_TRUE(waitUntil([&](const WindowShot& w) {
+        return w.stopButtonInFront() && w.picture() == playing;
+    })) << last.describe();
+
+    EXPECT_EQ(bus.run(QStringLiteral("playerctl"),
+                      {QStringLiteral("--player=tarnwick"), QStringLiteral("pause")})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(waitWithEvents([&] { return screenSaver.held() == 0; }, 30000)) << calls();
+    EXPECT_TRUE(waitUntil([](const WindowShot& w) { return w.playButtonInFront(); }))
+        << last.describe();
+    EXPECT_EQ(bus.run(QStringLiteral("playerctl"),
+                      {QStringLiteral("--player=tarnwick"), QStringLiteral("play")})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(waitWithEvents([&] { return screenSaver.held() == 1; }, 30000)) << calls();
+    EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().right(2000).toStdString();
+    EXPECT_TRUE(waitWithEvents([&] { return screenSaver.held() == 0; }, 30000)) << calls();
+    EXPECT_EQ(screenSaver.calls(),
+              QStringList({"Inhibit 1", "UnInhibit 1", "Inhibit 2", "UnInhibit 2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SessionE2E, ::testing::Values(kX11, kWeston1, kWeston2),
