@@ -81,10 +81,11 @@ protected:
     std::vector<std::unique_ptr<AppProcess>> apps_;
 };
 
-// Every buffer size the program's Wayland surfaces were given, from its protocol log.
+// Every buffer size the program's Wayland surfaces were given, from its protocol log
+// (WAYLAND_DEBUG). Objects are "wl_buffer@16" there up to libwayland 1.22, "wl_buffer#16" after.
 QList<QSize> bufferSizes(const QString& protocolLog) {
     static const QRegularExpression createBuffer(QStringLiteral(
-        R"(wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), )"));
+        R"(wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+), )"));
     QList<QSize> sizes;
     for (auto it = createBuffer.globalMatch(protocolLog); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -256,8 +257,8 @@ TEST_P(ActivationE2E, EachLaunchsTokenGoesWithTheWindowsActivationOnce) {
     AppProcess& app = launchWindow({}, first);
     ASSERT_FALSE(area.isEmpty());
     const auto activations = [&app] {
-        static const QRegularExpression activate(
-            QStringLiteral(R"(xdg_activation_v1@\d+\.activate\("([^"]*)\", wl_surface@\d+\))"));
+        static const QRegularExpression activate(QStringLiteral(
+            R"(xdg_activation_v1[@#]\d+\.activate\("([^"]*)\", wl_surface[@#]\d+\))"));
         QStringList tokens;
         for (auto it = activate.globalMatch(app.output()); it.hasNext();)
             tokens << it.next().captured(1);

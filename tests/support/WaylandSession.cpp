@@ -111,7 +111,8 @@ bool WaylandSession::startSway() {
                                              "default_border none\n"
                                              "default_floating_border none\n"
                                              "for_window [title=\".*\"] floating enable\n"
-                                             "focus_on_window_activation focus\n")
+                                             "focus_on_window_activation focus\n"
+                                             "xwayland disable\n")
                                   .arg(kScreen.width() * options_.scale)
                                   .arg(kScreen.height() * options_.scale)
                                   .arg(options_.scale)
