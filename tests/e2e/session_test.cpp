@@ -128,11 +128,18 @@ TEST_P(SessionE2E, TheWindowShowsItsControlsDrawnAtTheScreensOwnPixels) {
 
     if (onWayland()) {
         // Drawn at the screen's own pixels, not at the window's and scaled up by the
-        // compositor: sharp at scale 2.
-        const QList<QSize> buffers = bufferSizes(app.output());
-        EXPECT_TRUE(buffers.contains(area.size())) << app.output().right(2000).toStdString();
+        // compositor: sharp at scale 2. The surface tells the compositor its buffers' scale;
+        // buffers in shared memory (a window Qt draws itself, not through OpenGL) show their
+        // size too.
+        const QString log = app.output();
         if (scale() > 1) {
-            EXPECT_FALSE(buffers.contains(kSize));
+            EXPECT_TRUE(log.contains(QStringLiteral(".set_buffer_scale(%1)").arg(scale())))
+                << log.right(2000).toStdString();
+        }
+        const QList<QSize> buffers = bufferSizes(log);
+        if (!buffers.isEmpty()) {
+            EXPECT_TRUE(buffers.contains(area.size())) << log.right(2000).toStdString();
+            EXPECT_FALSE(scale() > 1 && buffers.contains(kSize));
         }
     }
     EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().right(2000).toStdString();
