@@ -61,14 +61,16 @@ protected:
         ASSERT_TRUE(stack_->isReady()) << stack_->problem().toStdString();
         // The program takes the bus from the environment it is started in; accessibility is on
         // as when a screen reader runs.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toLatin1());
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         app_ = std::make_unique<AppProcess>(
             *x_, AppProcess::Options{config_.path(),
                                      {QStringLiteral("--enqueue"), clips_->halves(),
-                                      clips_->green(), clips_->blue()}});
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+                                      clips_->green(), clips_->blue()},
+                                     {},
+                                     {},
+                                     env});
         window_ = x_->waitForWindow(kCaption);
         ASSERT_NE(window_, 0u) << app_->output().toStdString();
         reader_ = std::make_unique<ScreenReader>(stack_->environment());
