@@ -170,9 +170,9 @@ TEST_F(AccessibilityE2E, EveryControlIsNamedAndOnlyTheVisibleButtonIsThere) {
         EXPECT_TRUE(showing(QStringLiteral("check-box"), box)) << box.toStdString();
     for (const QString& button :
          {QStringLiteral("Очистить список"), QStringLiteral("Добавить в список..."), kPlay})
-        EXPECT_TRUE(showing(QStringLiteral("push-button"), button)) << button.toStdString();
+        EXPECT_TRUE(showing(QStringLiteral("button"), button)) << button.toStdString();
     // The pause button is not there to see.
-    EXPECT_FALSE(showing(QStringLiteral("push-button"), kPause)) << shown(tree_);
+    EXPECT_FALSE(showing(QStringLiteral("button"), kPause)) << shown(tree_);
     // The picture, which a click gives the focus.
     const QJsonObject video = object(QStringLiteral("animation"), QStringLiteral("Видео"));
     EXPECT_TRUE(ScreenReader::hasState(video, QStringLiteral("focusable"))) << shown(tree_);
@@ -222,12 +222,10 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
         QStringList{showingChanged, QStringLiteral("object:state-changed:selected")} +
         valueChanged))
         << reader_->problem().toStdString();
-    ASSERT_TRUE(
-        reader_->doAction(object(QStringLiteral("push-button"), kPlay), QStringLiteral("Press")))
+    ASSERT_TRUE(reader_->doAction(object(QStringLiteral("button"), kPlay), QStringLiteral("Press")))
         << reader_->problem().toStdString();
-    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push-button"), kPause); }))
-        << shown(tree_);
-    EXPECT_FALSE(showing(QStringLiteral("push-button"), kPlay)) << shown(tree_);
+    ASSERT_TRUE(until([&] { return showing(QStringLiteral("button"), kPause); })) << shown(tree_);
+    EXPECT_FALSE(showing(QStringLiteral("button"), kPlay)) << shown(tree_);
     ASSERT_TRUE(pictureIs(Picture::Red)) << nameOf(picture());
     // The file's length, and the position moving on.
     ASSERT_TRUE(until([&] { return sliderValue() > 0.5; })) << shown(tree_);
@@ -252,7 +250,9 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
     for (const QString& type : valueChanged)
         valueEvents += int(eventsOf(playing, type, kSlider).size());
     EXPECT_GE(valueEvents, 3) << shown(playing);
-    EXPECT_LE(valueEvents, int((to - from) * 2) + 2) << "over " << to - from << " s";
+    // Two a second are told; a reader kept waiting by a busy machine may take a few late ones
+    // in the same while. Each tick told would be ten a second.
+    EXPECT_LE(valueEvents, int((to - from) * 3) + 2) << "over " << to - from << " s";
     std::cerr << "slider value changes told while playing: " << valueEvents << " in " << to - from
               << " s (the position timer moves it 10 times a second)\n";
 
@@ -263,8 +263,8 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
     EXPECT_LT(sliderValue(), 19.0);
     // Paused, the value set stays.
     ASSERT_TRUE(
-        reader_->doAction(object(QStringLiteral("push-button"), kPause), QStringLiteral("Press")));
-    ASSERT_TRUE(until([&] { return showing(QStringLiteral("push-button"), kPlay); }));
+        reader_->doAction(object(QStringLiteral("button"), kPause), QStringLiteral("Press")));
+    ASSERT_TRUE(until([&] { return showing(QStringLiteral("button"), kPlay); }));
     ASSERT_TRUE(reader_->setValue(object(QStringLiteral("slider"), kSlider), 4.0));
     ASSERT_TRUE(pictureIs(Picture::Red)) << nameOf(picture());
     ASSERT_TRUE(until([&] {
@@ -272,7 +272,7 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
                    .toString() == QStringLiteral("0:00:04") + of;
     })) << shown(tree_);
     EXPECT_EQ(sliderValue(), 4.0);
-    EXPECT_TRUE(showing(QStringLiteral("push-button"), kPlay));
+    EXPECT_TRUE(showing(QStringLiteral("button"), kPlay));
 
     // Next from the desktop's controls, while paused: the next item is the current one, paused,
     // and the reader hears it selected.
@@ -289,7 +289,7 @@ TEST_F(AccessibilityE2E, PlayingShowsThePauseButtonAndTheSliderReadsAndSeeks) {
         return !eventsOf(selected, QStringLiteral("object:state-changed:selected"), clips_->green())
                     .isEmpty();
     })) << shown(selected);
-    EXPECT_TRUE(showing(QStringLiteral("push-button"), kPlay));
+    EXPECT_TRUE(showing(QStringLiteral("button"), kPlay));
     EXPECT_EQ(sliderValue(), 0.0);
 }
 

@@ -53,7 +53,7 @@ public:
     bool isRunning() const { return ready_; }
     // Waits until the program with this process id is an application on the bus.
     bool waitForApplication(qint64 pid, int timeoutS = 30);
-    // Every object of the application: {path, role (its nick: "push-button"), name,
+    // Every object of the application: {path, role (its nick: "check-box", "button"), name,
     // description, states, interfaces, value {current, minimum, maximum, increment}, actions}.
     QJsonArray tree();
     // The first object of the tree with the role and name; empty when none.

@@ -14,6 +14,7 @@
 import json
 import sys
 import time
+import warnings
 
 import gi
 
@@ -40,10 +41,20 @@ def find_app(pid, timeout):
     return None
 
 
+# Later releases of the library call the push button "button" (the same role): one name here.
+BUTTON = getattr(Atspi.Role, "BUTTON", None) or Atspi.Role.PUSH_BUTTON
+
+
+def role_of(node):
+    role = node.get_role()
+    return "button" if role == BUTTON else role.value_nick
+
+
 def action_name(node, index):
-    # get_action_name, deprecated in later releases of the library for get_name.
-    name_of = getattr(Atspi.Action, "get_name", None) or Atspi.Action.get_action_name
-    return name_of(node, index)
+    # Deprecated in later releases of the library, whose bindings still offer nothing else.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        return Atspi.Action.get_action_name(node, index)
 
 
 def at(path):
@@ -56,8 +67,7 @@ def at(path):
 def describe(node, path):
     entry = {
         "path": path,
-        # The role's nick ("push-button"): its display name differs between releases.
-        "role": node.get_role().value_nick,
+        "role": role_of(node),
         "name": node.get_name(),
         "description": node.get_description(),
         "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
@@ -94,7 +104,7 @@ def on_event(event):
     entry = {"type": event.type, "detail1": event.detail1, "detail2": event.detail2,
              "t": time.monotonic()}
     try:
-        entry["role"] = source.get_role().value_nick
+        entry["role"] = role_of(source)
         entry["name"] = source.get_name()
     except GLib.Error:
         entry["role"] = entry["name"] = None
