@@ -1,5 +1,6 @@
-// Playlist files and the real program under Xvfb: "Open with" on an .m3u8 of three clips, and the
-// list saved through its menu and its save dialog, then opened again in a fresh program.
+// Playlist files and the real program under Xvfb: "Open with" on an .m3u8 of three clips and a
+// later launch handing over a .pls, and the list saved through its menu and its save dialog,
+// then opened again in a fresh program.
 #include "support/SettingsFile.h"
 #include "support/TestClips.h"
 #include "support/Wait.h"
@@ -79,7 +80,7 @@ protected:
     WindowShot last_;
 };
 
-TEST_F(PlaylistFileE2E, OpenWithOnAnM3u8OfThreeClipsPlaysTheFirstAndListsThree) {
+TEST_F(PlaylistFileE2E, OpenWithOnAnM3u8OfThreeClipsPlaysTheFirstAndListsThreeAndALaterPlsJoins) {
     // A relative entry, an absolute one and a file URI, as other players write them.
     const QString list = clips_->path("evening.m3u8");
     QFile file(list);
@@ -93,8 +94,19 @@ TEST_F(PlaylistFileE2E, OpenWithOnAnM3u8OfThreeClipsPlaysTheFirstAndListsThree) 
     // the relative entry is the playlist's folder's.
     AppProcess& app = start(config, {QUrl::fromLocalFile(list).toString()}, runtime_.path());
     EXPECT_TRUE(showsUntil(Picture::Red, 3, true)) << last_.describe();
+
+    // A later launch hands a playlist over as it is; the window reads it.
+    QFile pls(clips_->path("more.pls"));
+    ASSERT_TRUE(pls.open(QIODevice::WriteOnly));
+    pls.write("[playlist]\nFile2=red.mpg\nFile1=blue clip.mpg\nNumberOfEntries=2\n");
+    pls.close();
+    apps_.push_back(std::make_unique<AppProcess>(
+        *x_, AppProcess::Options{
+                 config.path(), {"--enqueue", "more.pls"}, runtime_.path(), clips_->dir()}));
+    EXPECT_EQ(apps_.back()->waitForExit(), 0) << apps_.back()->output().toStdString();
+    EXPECT_TRUE(showsUntil(Picture::Red, 5, true)) << last_.describe();
     EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().toStdString();
-    EXPECT_EQ(savedList(config), clips());
+    EXPECT_EQ(savedList(config), clips() + QStringList({clips()[1], clips()[0]}));
 }
 
 TEST_F(PlaylistFileE2E, TheListSavedThroughItsMenuOpensAsTheSameList) {

@@ -116,3 +116,16 @@ private:
     int writtenFd_ = -1;
     bool wroteSome_ = false;
 };
+
+// Each step of writing a file failing with a reason the system gives there.
+struct FileFault {
+    const char* name;
+    FaultyFileSystem::Step step;
+    int error;
+};
+inline const FileFault kFileFaults[] = {
+    {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
+    {"flush fails", FaultyFileSystem::Step::Sync, EIO},
+    {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
+    {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
+};

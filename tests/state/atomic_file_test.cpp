@@ -66,19 +66,8 @@ TEST_F(SaveUserFile, ATemporaryNameAlreadyTakenIsLeftAlone) {
 }
 
 TEST_F(SaveUserFile, AFailureLeavesTheOldFileAsItWasAndSaysSo) {
-    struct Case {
-        const char* name;
-        FaultyFileSystem::Step step;
-        int error;
-    };
-    const Case cases[] = {
-        {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
-        {"flush fails", FaultyFileSystem::Step::Sync, EIO},
-        {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
-        {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
-    };
     const QByteArray bigger(100000, 'z');
-    for (const Case& c : cases) {
+    for (const FileFault& c : kFileFaults) {
         SCOPED_TRACE(c.name);
         writeBytes(path("list.m3u8"), "old");
         FaultyFileSystem fs;

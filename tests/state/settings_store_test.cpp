@@ -404,18 +404,7 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeFailsTheSaveWithItsReason) {
 }
 
 TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileWholeAndCanBeRetried) {
-    struct Case {
-        const char* name;
-        FaultyFileSystem::Step step;
-        int error;
-    };
-    const Case cases[] = {
-        {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
-        {"flush fails", FaultyFileSystem::Step::Sync, EIO},
-        {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
-        {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
-    };
-    for (const Case& c : cases) {
+    for (const FileFault& c : kFileFaults) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
         {
