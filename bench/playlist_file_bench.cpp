@@ -68,6 +68,8 @@ const View kPlaylistView{"PlaylistView", [] { return std::make_unique<PlaylistVi
 // What a drop of the playlist file on the list does: the file read, each entry checked, the
 // files inserted at the drop's row.
 void BM_ReadAndInsert100kInTheMiddle(benchmark::State& state) {
+    // Made before the timing.
+    library();
     timeEach(
         state, kPlaylistView, [](Playlist& list) { list.setFocusRow(kItems / 2 + 5); },
         [&](Playlist& list) {
