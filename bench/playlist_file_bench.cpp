@@ -67,17 +67,20 @@ const View kPlaylistView{"PlaylistView", [] { return std::make_unique<PlaylistVi
 
 // What a drop of the playlist file on the list does: the file read, each entry checked, the
 // files inserted at the drop's row.
+void focusNearTheMiddle(Playlist& list) {
+    list.setFocusRow(kItems / 2 + 5);
+}
+
 void BM_ReadAndInsert100kInTheMiddle(benchmark::State& state) {
     // Made before the timing.
     library();
-    timeEach(
-        state, kPlaylistView, [](Playlist& list) { list.setFocusRow(kItems / 2 + 5); },
-        [&](Playlist& list) {
-            const IncomingFiles incoming = IncomingFiles::fromArguments({library().playlist()}, {});
-            if (incoming.files().size() != kItems)
-                state.SkipWithError("the playlist did not come in whole");
-            list.insert(kItems / 2, incoming.files());
-        });
+    const auto readAndInsert = [&](Playlist& list) {
+        const IncomingFiles incoming = IncomingFiles::fromArguments({library().playlist()}, {});
+        if (incoming.files().size() != kItems)
+            state.SkipWithError("the playlist did not come in whole");
+        list.insert(kItems / 2, incoming.files());
+    };
+    timeEach(state, kPlaylistView, focusNearTheMiddle, readAndInsert);
 }
 
 // The parts: the text alone, and the files checked.

@@ -17,7 +17,7 @@ QString systemProblem(const QString& folder, int error) {
 
 QString InstanceFolder::problemWith(const QString& folder, uid_t user) {
     const QByteArray name = QFile::encodeName(folder);
-    struct stat st {};
+    struct stat st = {};
     // lstat: a link could lead anywhere, also into another user's folder.
     if (::lstat(name.constData(), &st) != 0)
         return systemProblem(folder, errno);
@@ -47,7 +47,7 @@ std::optional<QString> InstanceFolder::locate(const QByteArray& runtimeDir,
             problems << QStringLiteral("XDG_RUNTIME_DIR is not an absolute path");
     } else {
         const QString base = QFile::decodeName(runtimeDir);
-        struct stat st {};
+        struct stat st = {};
         // The runtime folder itself may be a link (its owner's choice), but it must be the
         // user's alone: XDG_RUNTIME_DIR is promised to be mode 0700 and owned by the user.
         if (::stat(runtimeDir.constData(), &st) != 0) {

@@ -90,7 +90,7 @@ SingleInstance::Delivery SingleInstance::deliver(int socket, QByteArrayView mess
 
 UniqueDescriptor SingleInstance::listenAt(const QString& path, QString* problem) {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(name.constData(), &st) == 0) {
         // Only a socket is ever replaced; anything else there is not ours to remove.
         if (!S_ISSOCK(st.st_mode)) {

@@ -169,10 +169,12 @@ void MainWindow::bindEvents() {
             [&c] { c.run([&c] { c.activateItem(); }); });
     connect(playlistView, &PlaylistView::enterPressed, this,
             [&c] { c.run([&c] { c.activateItem(); }); });
-    listMenu = new ListMenu(*playlistView, playlist_,
-                            {[this] { saveList(); }, [this] { addPlaylists(); },
-                             [&c] { c.run([&c] { c.deleteSelected(); }); },
-                             [&c] { c.run([&c] { c.clearList(); }); }});
+    ListMenu::Commands listCommands;
+    listCommands.saveList = [this] { saveList(); };
+    listCommands.addPlaylist = [this] { addPlaylists(); };
+    listCommands.deleteSelected = [&c] { c.run([&c] { c.deleteSelected(); }); };
+    listCommands.clearList = [&c] { c.run([&c] { c.clearList(); }); };
+    listMenu = new ListMenu(*playlistView, playlist_, std::move(listCommands));
     connect(videoSurface, &VideoSurface::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
     // Drops: files on the list go where they are dropped, files on the video are played, and
     // the list's own items move.

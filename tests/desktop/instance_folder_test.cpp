@@ -20,7 +20,7 @@ protected:
         return path;
     }
     static mode_t modeOf(const QString& path) {
-        struct stat st {};
+        struct stat st = {};
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
     }

@@ -39,7 +39,7 @@ QString registryError(const std::function<void()>& call) {
 }
 
 mode_t modeOf(const QString& path) {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;

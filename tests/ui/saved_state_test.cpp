@@ -33,7 +33,7 @@ TEST_F(SavedState, FirstRunStartsFromDefaultsAndTheFirstCloseStoresEverything) {
         EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(209, 100));
         // The restore leaves the settings key behind.
         EXPECT_TRUE(readStore().contains("[HKEY_CURRENT_USER\\.\\Tarnwick.ini]"));
-        struct stat info {};
+        struct stat info = {};
         ASSERT_EQ(::stat(QFile::encodeName(storePath()).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         form->close();
