@@ -5,6 +5,7 @@
 #   bash scripts/chroot.sh bash scripts/test.sh       # the test command there
 #   bash scripts/chroot.sh --suite                    # which release that is
 #   TARNWICK_SUITE=forky bash scripts/chroot.sh ...    # another release
+#   TARNWICK_CHROOT_KEEP_BUILD=1 bash scripts/chroot.sh ...   # build on the last run's build/
 #
 # The chroot is made with debootstrap from this machine's own Debian mirror and kept in
 # /var/cache/tarnwick/chroot/<suite> (TARNWICK_CHROOT_CACHE), so the next run skips the
@@ -93,7 +94,13 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # The tree afresh: what git knows of (tracked, and untracked but not ignored), as it is now.
-rm -rf "$root$tree"
+# TARNWICK_CHROOT_KEEP_BUILD=1 keeps the last run's build/ there, for quicker runs by hand; CI
+# builds from nothing.
+if [[ ${TARNWICK_CHROOT_KEEP_BUILD:-} == 1 && -d $root$tree ]]; then
+    find "$root$tree" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+else
+    rm -rf "$root$tree"
+fi
 mkdir -p "$root$tree"
 git ls-files -z --cached --others --exclude-standard |
     (while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done) |

@@ -1,5 +1,7 @@
 #include "desktop/InstanceFolder.h"
 
+#include "desktop/WindowSystem.h"
+
 #include <cerrno>
 #include <QFile>
 #include <sys/socket.h>
@@ -73,9 +75,16 @@ std::optional<QString> InstanceFolder::locate(const QByteArray& runtimeDir,
     return std::nullopt;
 }
 
-QString InstanceFolder::sessionKey(const QByteArray& display, const QByteArray& waylandDisplay) {
-    QByteArray name = display.isEmpty() ? waylandDisplay : display;
-    if (!display.isEmpty()) {
+QString InstanceFolder::sessionKey(const QByteArray& platform, const QByteArray& display,
+                                   const QByteArray& waylandDisplay) {
+    using windowsystem::Kind;
+    const Kind kind = windowsystem::kindOf(platform);
+    const bool onX = kind == Kind::X11 || (kind == Kind::Other && !display.isEmpty());
+    QByteArray name = onX ? display : waylandDisplay;
+    // Unset, the Wayland client library takes its own default.
+    if (kind == Kind::Wayland && name.isEmpty())
+        name = "wayland-0";
+    if (onX) {
         // The screen number does not make another session: ":0.1" is ":0".
         const qsizetype colon = name.lastIndexOf(':');
         const qsizetype dot = name.lastIndexOf('.');
@@ -111,5 +120,8 @@ std::optional<InstanceAddress> InstanceFolder::forThisSession(QString* problem) 
         locate(qgetenv("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"), ::getuid(), problem);
     if (!folder)
         return std::nullopt;
-    return addressIn(*folder, sessionKey(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")), problem);
+    return addressIn(
+        *folder,
+        sessionKey(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")),
+        problem);
 }

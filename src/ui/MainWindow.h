@@ -92,6 +92,11 @@ public:
     void setPlaylistChooser(std::function<QStringList()> chooser) {
         choosePlaylists_ = std::move(chooser);
     }
+    // Whether the window system tells the window's position; the platform's answer unless a
+    // test says otherwise before the first show.
+    void setPositions(WindowPlacementAdapter::Positions positions) {
+        placement_.setPositions(positions);
+    }
 
 protected:
     // Saves the state whenever the window is asked to close; closing is always allowed.
