@@ -2,23 +2,9 @@
 
 #include "control/IncomingFiles.h"
 #include "playlist/PlaylistFile.h"
+#include "ui/FocusReturn.h"
 
 #include <QFileDialog>
-#include <QPointer>
-
-namespace {
-
-// The window takes the keys again, with the focus where it was: without a window manager nobody
-// would activate it when the dialog goes, and the keys would reach no window at all.
-void giveFocusBack(QWidget* parent, QWidget* focusBefore) {
-    if (!parent)
-        return;
-    parent->window()->activateWindow();
-    if (focusBefore)
-        focusBefore->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-} // namespace
 
 const QStringList& OpenDialog::filters() {
     // The movie patterns are the ones a dropped folder is filtered by; playlist files give the
@@ -32,7 +18,7 @@ const QStringList& OpenDialog::filters() {
 }
 
 QStringList OpenDialog::execute(QWidget* parent) {
-    const QPointer<QWidget> focusBefore = parent ? parent->window()->focusWidget() : nullptr;
+    const FocusReturn focusReturn(parent);
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -42,10 +28,7 @@ QStringList OpenDialog::execute(QWidget* parent) {
     dialog.selectNameFilter(selectedFilter_.isEmpty() ? filters().first() : selectedFilter_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    const int result = dialog.exec();
-    dialog.hide();
-    giveFocusBack(parent, focusBefore);
-    if (result != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

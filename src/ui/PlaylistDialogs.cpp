@@ -1,6 +1,7 @@
 #include "ui/PlaylistDialogs.h"
 
 #include "playlist/PlaylistFile.h"
+#include "ui/FocusReturn.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +20,7 @@ const QStringList& PlaylistDialogs::openFilters() {
 }
 
 QString PlaylistDialogs::chooseSaveFile(QWidget* parent) {
+    const FocusReturn focusReturn(parent);
     QFileDialog dialog(parent, QStringLiteral("Сохранить список как"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -36,6 +38,7 @@ QString PlaylistDialogs::chooseSaveFile(QWidget* parent) {
 }
 
 QStringList PlaylistDialogs::choosePlaylists(QWidget* parent) {
+    const FocusReturn focusReturn(parent);
     QFileDialog dialog(parent, QStringLiteral("Добавить список"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

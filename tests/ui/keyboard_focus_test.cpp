@@ -2,7 +2,9 @@
 // buttons and check boxes from Tab only, so Space plays and pauses after any use of the mouse;
 // the window's keys hold in full screen too.
 #include "ui/FullScreenMode.h"
+#include "ui/OpenDialog.h"
 #include "ui/Panels.h"
+#include "ui/PlaylistDialogs.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "WindowFixture.h"
@@ -10,7 +12,11 @@
 #include <functional>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +69,39 @@ TEST_F(FocusRules, ButtonsAndCheckBoxesTakeTheFocusFromTabOnly) {
     pressSpace();
     EXPECT_EQ(player->state(), PlayerState::Playing);
     EXPECT_EQ(dialogs, 1) << "Space opened the dialog again";
+}
+
+// The window's file dialogs, the real ones, cancelled: the window is active again with the
+// focus where it was, so Space reaches the picture.
+TEST_F(FocusRules, ADialogGivesTheFocusBackWhenItGoes) {
+    OpenDialog open;
+    PlaylistDialogs playlists;
+    const std::vector<std::pair<const char*, std::function<void()>>> dialogs{
+        {"open", [&] { open.execute(window.get()); }},
+        {"save list", [&] { playlists.chooseSaveFile(window.get()); }},
+        {"add list", [&] { playlists.choosePlaylists(window.get()); }}};
+    for (const auto& [name, run] : dialogs) {
+        click(window->videoSurface);
+        ASSERT_EQ(focused(), window->videoSurface) << name;
+        bool shown = false;
+        // Cancelled once it is up and active.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isActiveWindow()) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        closer.start(10);
+        run();
+        EXPECT_TRUE(shown) << name;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << name;
+        EXPECT_EQ(focused(), window->videoSurface) << name;
+        const PlayerState before = player->state();
+        pressSpace();
+        EXPECT_NE(player->state(), before) << name << ": Space did not play or pause";
+    }
 }
 
 TEST_F(FocusRules, ATabReachedButtonTakesSpaceUntilTheMouseIsUsed) {
