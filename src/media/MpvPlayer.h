@@ -79,6 +79,15 @@ public:
     bool hasVideo() const override;
     double volume() const override;
     void setVolume(double volume) override;
+    bool isMuted() const override { return muted_; }
+    void setMuted(bool muted) override;
+    MediaTracks tracks() const override;
+    void selectAudioTrack(int id) override;
+    void selectSubtitleTrack(int id) override;
+    void addSubtitleFile(const QString& path) override;
+    void setLanguagePreference(const LanguagePreference& preference) override {
+        preference_ = preference;
+    }
 
     // The video output mpv draws with now ("x11", "gpu", ...), empty when there is none.
     QString videoOutput() const;
@@ -131,6 +140,7 @@ private:
     int lengthOrZero() const;
     QString stringProperty(const char* name) const;
     void applyVolume();
+    void applyMute();
 
     MpvPlayerOptions options_;
     std::future<Engine> starting_;
@@ -143,6 +153,9 @@ private:
     GpuOutput gpu_ = GpuOutput::Untried;
     // Kept here, so that it holds before the engine runs and across files.
     double volume_ = 1.0;
+    bool muted_ = false;
+    // What the next Open chooses its tracks by.
+    LanguagePreference preference_;
 
     Load load_;
     bool open_ = false;

@@ -227,6 +227,11 @@ void XvfbSession::saveScreenOnFailure() const {
         std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(file));
 }
 
+QString stateHomeOf(const AppProcess::Options& options) {
+    return options.stateHome.isEmpty() ? options.configHome + QStringLiteral("/state")
+                                       : options.stateHome;
+}
+
 QString tarnwickBinary() {
     return QString::fromLocal8Bit(qgetenv("TARNWICK_BINARY"));
 }
@@ -237,6 +242,7 @@ AppProcess::AppProcess(const XvfbSession& x, const QString& configHome, const QS
 AppProcess::AppProcess(const XvfbSession& x, const Options& options) {
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.configHome);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateHomeOf(options));
     if (!options.runtimeDir.isEmpty())
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), options.runtimeDir);
     // Library leaks at exit are not this test's concern; the unit tests check ours.

@@ -73,6 +73,9 @@ public:
         QStringList args = {};
         QString runtimeDir = {};
         QString workingDir = {};
+        // The playback state's folder (XDG_STATE_HOME); "state" in the settings folder unless
+        // given.
+        QString stateHome = {};
     };
     AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args = {});
     AppProcess(const XvfbSession& x, const Options& options);
@@ -104,6 +107,8 @@ private:
 
 // The program under test (TARNWICK_BINARY, set by the test runner).
 QString tarnwickBinary();
+// The folder the program is given as XDG_STATE_HOME.
+QString stateHomeOf(const AppProcess::Options& options);
 
 // A test suite with one X server and one set of clips (a ClipFolder) for the whole file, and a
 // program of each test's own; the screen is kept when a test fails.

@@ -1,0 +1,159 @@
+#include "state/StoredFile.h"
+
+#include "common/Exception.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString reason(int error) {
+    // strerror may share its buffer between threads; the GNU strerror_r does not.
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+void StoredFile::fail(const QString& what, const QString& path, int error) {
+    throw SettingsError(QStringLiteral("%1 \"%2\": %3").arg(what, path, reason(error)));
+}
+
+StoredFile::StoredFile(QString path, QString noun, std::shared_ptr<FileSystem> fileSystem)
+    : path_(std::move(path)), folder_(QFileInfo(path_).absolutePath()), noun_(std::move(noun)),
+      fileSystem_(std::move(fileSystem)) {}
+
+std::optional<QByteArray> StoredFile::read(qsizetype limit) const {
+    FileSystem& fs = *fileSystem_;
+    const FileDescriptor fd(fs, retryOnSignal([&] {
+                                return fs.openFile(native(path_).constData(),
+                                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+                            }));
+    if (!fd.isValid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        fail(QStringLiteral("Cannot read the %1").arg(noun_), path_, errno);
+    }
+    struct stat info {};
+    if (fs.statFile(fd.get(), &info) != 0)
+        fail(QStringLiteral("Cannot read the %1").arg(noun_), path_, errno);
+    // One byte more than the size, so the end is seen without growing; a file that grows
+    // meanwhile is read on all the same.
+    qsizetype size = std::max<qsizetype>(4096, qsizetype(info.st_size) + 1);
+    if (limit >= 0)
+        size = std::min(size, limit + 1);
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (limit >= 0 && used > limit)
+            break;
+        if (used == bytes.size())
+            bytes.resize(2 * used);
+        const ssize_t got = retryOnSignal([&] {
+            return fs.readFile(fd.get(), bytes.data() + used, size_t(bytes.size() - used));
+        });
+        if (got < 0)
+            fail(QStringLiteral("Cannot read the %1").arg(noun_), path_, errno);
+        if (got == 0)
+            break;
+        used += got;
+    }
+    bytes.truncate(used);
+    return bytes;
+}
+
+// Creates the missing folders down to the file's, each 0700 whatever the umask.
+void StoredFile::createFolder() const {
+    FileSystem& fs = *fileSystem_;
+    QStringList missing;
+    QString folder = folder_;
+    struct stat info {};
+    while (fs.statPath(native(folder).constData(), &info) != 0) {
+        if (errno != ENOENT)
+            fail(QStringLiteral("Cannot create the folder"), folder, errno);
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (missing.isEmpty() && !S_ISDIR(info.st_mode))
+        fail(QStringLiteral("Cannot create the folder"), folder, ENOTDIR);
+    for (const QString& path : missing) {
+        const QByteArray name = native(path);
+        if (fs.makeDirectory(name.constData(), 0700) != 0 && errno != EEXIST)
+            fail(QStringLiteral("Cannot create the folder"), path, errno);
+        const FileDescriptor fd(
+            fs, fs.openFile(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+        if (!fd.isValid() || fs.changeMode(fd.get(), 0700) != 0)
+            fail(QStringLiteral("Cannot create the folder"), path, errno);
+    }
+}
+
+void StoredFile::replace(const std::function<void(const Sink& sink)>& write) const {
+    FileSystem& fs = *fileSystem_;
+    const QByteArray target = native(path_);
+    const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
+    int error = 0;
+    {
+        FileDescriptor fd(fs, retryOnSignal([&] {
+                              return fs.openFile(
+                                  temp.constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+                          }));
+        if (!fd.isValid())
+            fail(QStringLiteral("Cannot save the %1").arg(noun_), path_, errno);
+        if (fs.changeMode(fd.get(), 0600) != 0)
+            error = errno;
+        write([&](QByteArrayView bytes) {
+            for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+                const ssize_t n = retryOnSignal([&] {
+                    return fs.writeFile(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
+                });
+                if (n < 0)
+                    error = errno;
+                else if (n == 0)
+                    error = ENOSPC;
+                else
+                    done += n;
+            }
+        });
+        if (error == 0 && fs.syncFile(fd.get()) != 0)
+            error = errno;
+        if (fd.close() != 0 && error == 0)
+            error = errno;
+    }
+    if (error == 0 && fs.renameFile(temp.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        fs.removeFile(temp.constData());
+        fail(QStringLiteral("Cannot save the %1").arg(noun_), path_, error);
+    }
+    // Makes the rename itself last; the new file is in place already, so a failure here is
+    // not worth failing the save for.
+    const FileDescriptor folder(
+        fs, fs.openFile(native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (folder.isValid())
+        fs.syncFile(folder.get());
+}
+
+QString StoredFile::moveAside() const {
+    FileSystem& fs = *fileSystem_;
+    const QString stem = path_ + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    struct stat info {};
+    for (int n = 2; fs.statPath(native(aside).constData(), &info) == 0; ++n)
+        aside = stem + u'-' + QString::number(n);
+    if (fs.renameFile(native(path_).constData(), native(aside).constData()) != 0)
+        fail(QStringLiteral("Cannot move the damaged %1").arg(noun_), path_, errno);
+    return aside;
+}
