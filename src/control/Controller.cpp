@@ -59,34 +59,26 @@ void reportingRefusals(const IncomingFiles& incoming, const std::function<void()
 }
 } // namespace
 
-namespace {
-// Subtitle files and movie files, each in the order given.
-std::pair<QStringList, QStringList> splitSubtitles(const QStringList& files) {
-    std::pair<QStringList, QStringList> split;
-    for (const QString& file : files)
-        (ChoiceCommands::isSubtitleFile(file) ? split.first : split.second).append(file);
-    return split;
-}
-} // namespace
-
-void Controller::openFiles(const IncomingFiles& incoming, bool play) {
-    const auto [subtitles, movies] = splitSubtitles(incoming.files());
+void Controller::takeFiles(const IncomingFiles& incoming,
+                           const std::function<void(const QStringList& movies)>& add) {
+    QStringList movies;
+    QStringList subtitles;
+    for (const QString& file : incoming.files())
+        (ChoiceCommands::isSubtitleFile(file) ? subtitles : movies).append(file);
     reportingRefusals(incoming, [&] {
         if (!movies.isEmpty() || subtitles.isEmpty())
-            editing_.openFiles(movies, play);
+            add(movies);
         if (!subtitles.isEmpty())
             choices_.addSubtitleFiles(subtitles);
     });
+}
+
+void Controller::openFiles(const IncomingFiles& incoming, bool play) {
+    takeFiles(incoming, [&](const QStringList& movies) { editing_.openFiles(movies, play); });
 }
 
 void Controller::insertFiles(int row, const IncomingFiles& incoming) {
-    const auto [subtitles, movies] = splitSubtitles(incoming.files());
-    reportingRefusals(incoming, [&] {
-        if (!movies.isEmpty() || subtitles.isEmpty())
-            editing_.insertFiles(row, movies);
-        if (!subtitles.isEmpty())
-            choices_.addSubtitleFiles(subtitles);
-    });
+    takeFiles(incoming, [&](const QStringList& movies) { editing_.insertFiles(row, movies); });
 }
 
 void Controller::startOver() {

@@ -140,6 +140,9 @@ private:
     Followed followed() const;
     void announceChange();
     void seek();
+    // Takes files from outside: the movies go to add, the subtitle files to the open file.
+    void takeFiles(const IncomingFiles& incoming,
+                   const std::function<void(const QStringList& movies)>& add);
 
     PlaybackOptions options_;
     QTimer positionTimer_;

@@ -57,6 +57,13 @@ struct MpvPlayerOptions {
 // write from Playing or Stopped; Playing after Play or Resume; Paused after Pause, and after a
 // position write while Paused. Kept in this object, since mpv's own pause flag cannot tell
 // Stopped from Paused.
+//
+// Tracks, volume, mute
+// --------------------
+// The tracks are mpv's track-list, read when asked (MpvTracks.h). Each Open chooses its tracks
+// afresh by the language preference: mpv would otherwise keep the last file's chosen numbers
+// (and a loaded subtitle file's) for the next. The volume and the mute are kept here, so they
+// hold before the engine runs and across files.
 class MpvPlayer : public QObject, public MediaPlayer {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "control/Controller.h"
 #include "ui/FullScreenMode.h"
-#include "ui/SubtitleDialog.h"
+#include "ui/OpenDialog.h"
 #include "ui/VolumeIndicator.h"
 
 #include <QActionGroup>
@@ -21,7 +21,7 @@ constexpr int kNotch = 120;
 PictureControls::PictureControls(Controller& controller, FullScreenMode& fullScreen,
                                  QObject* parent)
     : QObject(parent), controller_(controller), fullScreen_(fullScreen),
-      subtitleDialog_(std::make_unique<SubtitleDialog>()) {
+      subtitleDialog_(std::make_unique<OpenDialog>(OpenDialog::forSubtitles())) {
     // In full screen the list is gone: the picture's keys are the ones a viewer reaches for.
     connect(&fullScreen_, &FullScreenMode::activeChanged, this, [this](bool active) {
         if (active && picture_)
@@ -186,11 +186,17 @@ void PictureControls::run(const MenuItem& item) {
 }
 
 void PictureControls::loadSubtitles() {
-    const QString film = controller_.player().fileName();
-    const QString chosen = chooseSubtitles_
-                               ? chooseSubtitles_()
-                               : subtitleDialog_->execute(picture_ ? picture_->window() : nullptr,
-                                                          QFileInfo(film).absolutePath());
+    QString chosen;
+    if (chooseSubtitles_) {
+        chosen = chooseSubtitles_();
+    } else {
+        // Subtitles are mostly kept beside their film: the dialog opens there first.
+        const QString film = controller_.player().fileName();
+        chosen =
+            subtitleDialog_
+                ->execute(picture_ ? picture_->window() : nullptr, QFileInfo(film).absolutePath())
+                .value(0);
+    }
     if (!chosen.isEmpty())
         controller_.run([&] { controller_.addSubtitleFiles({chosen}); });
 }

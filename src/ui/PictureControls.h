@@ -11,8 +11,8 @@ class Controller;
 class FullScreenMode;
 class QMenu;
 class QPoint;
+class OpenDialog;
 class QWidget;
-class SubtitleDialog;
 class VolumeIndicator;
 
 // What the picture answers to beyond the window's keys: its menu (a right click, the Menu key,
@@ -54,7 +54,7 @@ private:
     FullScreenMode& fullScreen_;
     QPointer<QWidget> picture_;
     VolumeIndicator* indicator_ = nullptr;
-    std::unique_ptr<SubtitleDialog> subtitleDialog_;
+    std::unique_ptr<OpenDialog> subtitleDialog_;
     std::function<QString()> chooseSubtitles_;
     // What the wheel has turned short of a notch (a touchpad's small steps add up).
     int wheelRemainder_ = 0;

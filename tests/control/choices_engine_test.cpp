@@ -2,6 +2,7 @@
 // tracks the engine finds in a film of two sound tracks and two subtitle tracks in two
 // languages, a choice switches the track that plays, and the choice and its language hold when
 // the film opens again and for the next film; subtitle files beside a film and loaded for it.
+#include "ChoiceChecks.h"
 #include "control/Controller.h"
 #include "control/ControlView.h"
 #include "control/SliderRange.h"
@@ -27,106 +28,25 @@ public:
     QStringList errors;
 };
 
-bool writeText(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QByteArray subRip(const char* line) {
-    return QByteArray("1\n00:00:00,000 --> 00:00:30,000\n") + line + "\n\n";
-}
-
 // Two films of two sound tracks (English, the default, and Russian) and two subtitle tracks
 // (English, the default, and Russian); a film with a subtitle file named as it beside it; and a
 // subtitle file on its own.
 class TrackClips : public ClipFolder {
 public:
     TrackClips() {
-        if (!writeText(path("en.srt"), subRip("ENGLISH")) ||
-            !writeText(path("ru.srt"), subRip("РУССКИЙ")) ||
-            !writeText(path("beside.srt"), subRip("BESIDE")) ||
-            !writeText(path("extra.srt"), subRip("EXTRA")))
+        const TestClips& shared = TestClips::shared();
+        if (!QFile::copy(shared.path(TestClips::kTracks), path("film.mkv")) ||
+            !QFile::copy(shared.path(TestClips::kTracks), path("second.mkv")) ||
+            !QFile::copy(shared.path(TestClips::kSubtitles), path("extra.srt")) ||
+            !QFile::copy(shared.path(TestClips::kSubtitles), path("beside.srt")))
             return;
-        make({film("film.mkv"), film("second.mkv"),
-              TestClips::colourClip("black", 2, path("beside.mpg"))});
-    }
-
-private:
-    QStringList film(const QString& name) const {
-        return {"-f",
-                "lavfi",
-                "-i",
-                "color=c=black:size=160x120:rate=25:duration=2",
-                "-f",
-                "lavfi",
-                "-i",
-                "sine=frequency=440:duration=2",
-                "-f",
-                "lavfi",
-                "-i",
-                "sine=frequency=880:duration=2",
-                "-i",
-                path("en.srt"),
-                "-i",
-                path("ru.srt"),
-                "-map",
-                "0",
-                "-map",
-                "1",
-                "-map",
-                "2",
-                "-map",
-                "3",
-                "-map",
-                "4",
-                "-c:v",
-                "mpeg4",
-                "-c:a",
-                "mp2",
-                "-c:s",
-                "srt",
-                "-metadata:s:a:0",
-                "language=eng",
-                "-metadata:s:a:0",
-                "title=Original",
-                "-metadata:s:a:1",
-                "language=rus",
-                "-metadata:s:a:1",
-                "title=Дубляж",
-                "-metadata:s:s:0",
-                "language=eng",
-                "-metadata:s:s:1",
-                "language=rus",
-                "-disposition:a:0",
-                "default",
-                "-disposition:a:1",
-                "0",
-                "-disposition:s:0",
-                "default",
-                "-disposition:s:1",
-                "0",
-                path(name)};
+        make({TestClips::colourClip("black", 2, path("beside.mpg"))});
     }
 };
 
 const TrackClips& clips() {
     static const TrackClips made;
     return made;
-}
-
-int selected(const MediaPlayer& player, Kind kind) {
-    for (const MediaTrack& t : player.tracks())
-        if (t.kind == kind && t.selected)
-            return t.id;
-    return 0;
-}
-
-QStringList texts(const QList<MenuItem>& items) {
-    QStringList out;
-    for (const MenuItem& item : items)
-        out << (item.isSeparator() ? QStringLiteral("---")
-                                   : item.text + (item.checked ? " *" : ""));
-    return out;
 }
 
 // The controller over the real player; the list holds the test's clips.
@@ -154,12 +74,13 @@ protected:
 TEST_F(EngineChoices, TheMenuListsTheFilmsTracksWithThePlayingOnesChecked) {
     playRow(0);
     const QList<MenuItem> menu = controller.pictureMenu(false);
-    ASSERT_EQ(texts(menu), QStringList({"Звуковая дорожка", "Субтитры", "---", "Начать сначала",
-                                        "Продолжать с места остановки *", "Во весь экран"}));
-    EXPECT_EQ(texts(menu[0].submenu),
+    ASSERT_EQ(menuTexts(menu), QStringList({"Звуковая дорожка", "Субтитры", "---", "Начать сначала",
+                                            "Продолжать с места остановки *", "Во весь экран"}));
+    EXPECT_EQ(menuTexts(menu[0].submenu),
               QStringList({"1. Английский (Original) *", "2. Русский (Дубляж)"}));
-    EXPECT_EQ(texts(menu[1].submenu), QStringList({"Без субтитров", "1. Английский *", "2. Русский",
-                                                   "---", "Загрузить субтитры..."}));
+    EXPECT_EQ(menuTexts(menu[1].submenu),
+              QStringList({"Без субтитров", "1. Английский *", "2. Русский", "---",
+                           "Загрузить субтитры..."}));
 }
 
 TEST_F(EngineChoices, AChoiceSwitchesThePlayingTrackAndHoldsForTheFilmAndItsLanguageForTheNext) {
@@ -167,26 +88,26 @@ TEST_F(EngineChoices, AChoiceSwitchesThePlayingTrackAndHoldsForTheFilmAndItsLang
     controller.run([&] { controller.selectAudioTrack(2); });
     controller.run([&] { controller.selectSubtitleTrack(0); });
     ASSERT_TRUE(view.errors.isEmpty()) << view.errors.join("|").toStdString();
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
     EXPECT_EQ(player.state(), PlayerState::Playing);
 
     // The next film opens with Russian sound and no subtitles, though it marks others default.
     playRow(1);
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
     // Russian subtitles there; English sound.
     controller.run([&] { controller.selectSubtitleTrack(2); });
     controller.run([&] { controller.selectAudioTrack(1); });
-    EXPECT_EQ(selected(player, Kind::Subtitles), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 2);
 
     // The first film keeps its own choice against the preference.
     playRow(0);
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
     playRow(1);
-    EXPECT_EQ(selected(player, Kind::Audio), 1);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 1);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 2);
 
     // The next run: another player, the memory read back.
     const PlaybackMemory kept = controller.memory();
@@ -201,8 +122,8 @@ TEST_F(EngineChoices, AChoiceSwitchesThePlayingTrackAndHoldsForTheFilmAndItsLang
     next.restoreCurrentItem();
     next.openPendingItem();
     ASSERT_TRUE(nextView.errors.isEmpty()) << nextView.errors.join("|").toStdString();
-    EXPECT_EQ(selected(nextPlayer, Kind::Audio), 2);
-    EXPECT_EQ(selected(nextPlayer, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(nextPlayer, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(nextPlayer, Kind::Subtitles), 0);
 }
 
 TEST_F(EngineChoices, ASubtitleFileBesideTheFilmShowsAndOneLoadedIsAddedOnce) {
@@ -223,9 +144,9 @@ TEST_F(EngineChoices, ASubtitleFileBesideTheFilmShowsAndOneLoadedIsAddedOnce) {
     }
     // No sound in this film: no sound tracks to choose.
     const QList<MenuItem> menu = controller.pictureMenu(false);
-    ASSERT_EQ(texts(menu), QStringList({"Субтитры", "---", "Начать сначала",
-                                        "Продолжать с места остановки *", "Во весь экран"}));
-    EXPECT_EQ(texts(menu[0].submenu),
+    ASSERT_EQ(menuTexts(menu), QStringList({"Субтитры", "---", "Начать сначала",
+                                            "Продолжать с места остановки *", "Во весь экран"}));
+    EXPECT_EQ(menuTexts(menu[0].submenu),
               QStringList({"Без субтитров", "1. beside.srt *", "2. extra.srt", "---",
                            "Загрузить субтитры..."}));
     // Not subtitles at all: the engine says so, and the film plays on with what it had.
@@ -233,7 +154,7 @@ TEST_F(EngineChoices, ASubtitleFileBesideTheFilmShowsAndOneLoadedIsAddedOnce) {
     ASSERT_EQ(view.errors.size(), 1);
     EXPECT_TRUE(view.errors[0].contains("cannot be shown as subtitles"))
         << view.errors[0].toStdString();
-    EXPECT_EQ(selected(player, Kind::Subtitles), 1);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The picture's choices over the fake player: going on where a file was left, whichever way it
 // opens again; the sound and subtitle choices kept for each file and their languages preferred
 // for the next; subtitle files; the volume; and the menu that offers them.
+#include "ChoiceChecks.h"
 #include "CommandFixture.h"
 #include "control/TrackNames.h"
 
@@ -25,13 +26,6 @@ MediaTracks twoLanguages() {
             {Kind::Audio, 2, "rus", "Дубляж", {}, false},
             {Kind::Subtitles, 1, "eng", {}, {}, true},
             {Kind::Subtitles, 2, "rus", {}, {}, false}};
-}
-
-int selected(const MediaPlayer& player, Kind kind) {
-    for (const MediaTrack& t : player.tracks())
-        if (t.kind == kind && t.selected)
-            return t.id;
-    return 0;
 }
 
 class Choices : public CommandTest {
@@ -224,20 +218,20 @@ TEST_F(Choices, WhereTheOpenFileIsIsNotedOnceASecondWhilePlaying) {
 TEST_F(Choices, TheSoundChosenIsKeptForTheFileAndItsLanguagePreferredForTheNext) {
     add({kFilm, kOther});
     playRow(0);
-    EXPECT_EQ(selected(player, Kind::Audio), 1);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 1);
     controller.run([&] { controller.selectAudioTrack(2); });
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
     EXPECT_EQ(controller.memory().file(kFilm)->audio, TrackChoice::track(2));
     EXPECT_EQ(controller.memory().preference().audio, "rus");
     // The next file opens with the language chosen, as the engine picks it.
     playRow(1);
     EXPECT_EQ(player.openedPreference().audio, "rus");
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
     // Another choice there changes the preference, not the film's own choice.
     controller.run([&] { controller.selectAudioTrack(1); });
     EXPECT_EQ(controller.memory().preference().audio, "eng");
     playRow(0);
-    EXPECT_EQ(selected(player, Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 2);
     // A track the file lacks is refused and changes nothing.
     controller.run([&] { controller.selectAudioTrack(3); });
     EXPECT_EQ(errors.size(), 1);
@@ -247,18 +241,18 @@ TEST_F(Choices, TheSoundChosenIsKeptForTheFileAndItsLanguagePreferredForTheNext)
 TEST_F(Choices, NoSubtitlesIsKeptForTheFileAndPreferredForTheNext) {
     add({kFilm, kOther});
     playRow(0);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 1);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 1);
     controller.run([&] { controller.selectSubtitleTrack(0); });
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
     EXPECT_EQ(controller.memory().file(kFilm)->subtitles, TrackChoice::off());
     EXPECT_TRUE(controller.memory().preference().subtitlesOff);
     playRow(1);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
     // Russian subtitles there: preferred from then on, the film keeps none.
     controller.run([&] { controller.selectSubtitleTrack(2); });
     EXPECT_EQ(controller.memory().preference(), (LanguagePreference{"", "rus", false}));
     playRow(0);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 0);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 0);
 }
 
 TEST_F(Choices, SubtitleFilesGoToTheOpenFileAndNeverIntoTheList) {
@@ -272,7 +266,7 @@ TEST_F(Choices, SubtitleFilesGoToTheOpenFileAndNeverIntoTheList) {
     // Dropped with their film on the picture: the film plays with them.
     open({kFilm, kSubtitles}, true);
     EXPECT_EQ(list().items(), QStringList({kFilm}));
-    EXPECT_EQ(selected(player, Kind::Subtitles), 3);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 3);
     EXPECT_EQ(player.tracks().last().externalFile, kSubtitles);
     EXPECT_EQ(controller.memory().file(kFilm)->subtitles, TrackChoice::subtitleFile(kSubtitles));
     EXPECT_EQ(controller.memory().preference().subtitles, "rus");
@@ -281,7 +275,7 @@ TEST_F(Choices, SubtitleFilesGoToTheOpenFileAndNeverIntoTheList) {
     controller.run([&] { controller.selectSubtitleTrack(1); });
     insert(0, {kSubtitles});
     EXPECT_EQ(list().count(), 1);
-    EXPECT_EQ(selected(player, Kind::Subtitles), 3);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 3);
     EXPECT_EQ(player.tracks().size(), 5);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 
@@ -291,7 +285,7 @@ TEST_F(Choices, SubtitleFilesGoToTheOpenFileAndNeverIntoTheList) {
     player.clearCalls();
     playRow(0);
     EXPECT_TRUE(player.calls().contains("addSubtitleFile"));
-    EXPECT_EQ(selected(player, Kind::Subtitles), 3);
+    EXPECT_EQ(selectedTrack(player, Kind::Subtitles), 3);
 }
 
 TEST_F(Choices, AChoiceTheFileNoLongerAllowsIsPassedOver) {
@@ -307,7 +301,7 @@ TEST_F(Choices, AChoiceTheFileNoLongerAllowsIsPassedOver) {
     controller.setMemory(memory);
     playRow(0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
-    EXPECT_EQ(selected(player, Kind::Audio), 1);
+    EXPECT_EQ(selectedTrack(player, Kind::Audio), 1);
     expectAt(40000);
 }
 
@@ -346,18 +340,10 @@ TEST_F(Choices, TheVolumeStepsMutesAndStaysWithinItsLimits) {
     EXPECT_TRUE(player.isMuted());
 }
 
-QStringList texts(const QList<MenuItem>& items) {
-    QStringList out;
-    for (const MenuItem& item : items)
-        out << (item.isSeparator() ? QStringLiteral("---")
-                                   : item.text + (item.checked ? " *" : ""));
-    return out;
-}
-
 TEST_F(Choices, TheMenuOffersWhatTheOpenFileHas) {
-    EXPECT_EQ(texts(controller.pictureMenu(false)),
+    EXPECT_EQ(menuTexts(controller.pictureMenu(false)),
               QStringList({"Продолжать с места остановки *", "Во весь экран"}));
-    EXPECT_EQ(texts(controller.pictureMenu(true)),
+    EXPECT_EQ(menuTexts(controller.pictureMenu(true)),
               QStringList({"Продолжать с места остановки *", "Во весь экран *"}));
 
     player.addAudioFile("/m/song.wav", kFilmMs);
@@ -365,19 +351,20 @@ TEST_F(Choices, TheMenuOffersWhatTheOpenFileHas) {
     add({"/m/song.wav", kFilm});
     playRow(0);
     const QList<MenuItem> song = controller.pictureMenu(false);
-    EXPECT_EQ(texts(song), QStringList({"Звуковая дорожка", "---", "Начать сначала",
-                                        "Продолжать с места остановки *", "Во весь экран"}));
-    EXPECT_EQ(texts(song[0].submenu), QStringList({"1 *"}));
+    EXPECT_EQ(menuTexts(song), QStringList({"Звуковая дорожка", "---", "Начать сначала",
+                                            "Продолжать с места остановки *", "Во весь экран"}));
+    EXPECT_EQ(menuTexts(song[0].submenu), QStringList({"1 *"}));
 
     playRow(1);
     controller.options().setResume(false);
     const QList<MenuItem> film = controller.pictureMenu(false);
-    EXPECT_EQ(texts(film), QStringList({"Звуковая дорожка", "Субтитры", "---", "Начать сначала",
-                                        "Продолжать с места остановки", "Во весь экран"}));
-    EXPECT_EQ(texts(film[0].submenu),
+    EXPECT_EQ(menuTexts(film), QStringList({"Звуковая дорожка", "Субтитры", "---", "Начать сначала",
+                                            "Продолжать с места остановки", "Во весь экран"}));
+    EXPECT_EQ(menuTexts(film[0].submenu),
               QStringList({"1. Английский (Original) *", "2. Русский (Дубляж)"}));
-    EXPECT_EQ(texts(film[1].submenu), QStringList({"Без субтитров", "1. Английский *", "2. Русский",
-                                                   "---", "Загрузить субтитры..."}));
+    EXPECT_EQ(menuTexts(film[1].submenu),
+              QStringList({"Без субтитров", "1. Английский *", "2. Русский", "---",
+                           "Загрузить субтитры..."}));
     EXPECT_EQ(film[0].submenu[1].command, MenuItem::Command::AudioTrack);
     EXPECT_EQ(film[0].submenu[1].track, 2);
     EXPECT_EQ(film[1].submenu[0].command, MenuItem::Command::SubtitleTrack);
@@ -387,7 +374,7 @@ TEST_F(Choices, TheMenuOffersWhatTheOpenFileHas) {
     EXPECT_EQ(film[5].shortcut, "F11");
 
     controller.run([&] { controller.selectSubtitleTrack(0); });
-    EXPECT_EQ(texts(controller.pictureMenu(false)[1].submenu).first(), "Без субтитров *");
+    EXPECT_EQ(menuTexts(controller.pictureMenu(false)[1].submenu).first(), "Без субтитров *");
 }
 
 } // namespace
