@@ -83,9 +83,8 @@ Run runMpv(Screen& screen, std::vector<std::string> command, const std::string& 
     command.insert(command.end(), {"--pause", "--input-ipc-server=" + socketPath, geometry, clip});
     screen.forgetEvents();
     Process mpv(command);
-    if (!screen.waitForMap(60000) ||
-        !screen.waitForPixel(
-            kProbeX, kProbeY, [](std::uint32_t c) { return c != 0; }, 30000))
+    const auto notBlack = [](std::uint32_t c) { return c != 0; };
+    if (!screen.waitForMap(60000) || !screen.waitForPixel(kProbeX, kProbeY, notBlack, 30000))
         return {};
     const auto start = Clock::now();
     while (access(socketPath.c_str(), F_OK) != 0 && msSince(start) < 10000)

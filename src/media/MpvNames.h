@@ -54,6 +54,11 @@ inline constexpr const char* SubtitleTrack = "sid";
 inline constexpr const char* AudioLanguages = "alang";
 inline constexpr const char* SubtitleLanguages = "slang";
 inline constexpr const char* Auto = "auto";
+// Later mpv (0.37 on) chooses subtitles by more rules; with these a track the file marks as
+// default shows whatever the sound's language, as 0.35 does. 0.35 has neither.
+inline constexpr const char* SubtitlesWithMatchingAudio = "subs-with-matching-audio";
+inline constexpr const char* SubtitlesFallback = "subs-fallback";
+inline constexpr const char* FallbackToDefault = "default";
 // The keys of a track-list entry, and the values of its type.
 inline constexpr const char* TrackId = "id";
 inline constexpr const char* TrackType = "type";

@@ -94,6 +94,9 @@ MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool c
     setOption(mpv, h, n::GpuApi, n::OpenGl);
     setOption(mpv, h, n::GpuContext, n::X11Egl);
     setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
+    // Not there in every version: one that lacks them chooses as they say already.
+    mpv.setOptionString(h, n::SubtitlesWithMatchingAudio, n::Yes);
+    mpv.setOptionString(h, n::SubtitlesFallback, n::FallbackToDefault);
     setOption(mpv, h, n::VideoOutput, initialVideoOutput(options).constData());
     if (!options.audioOutput.isEmpty())
         setOption(mpv, h, n::AudioOutput, options.audioOutput.toUtf8().constData());

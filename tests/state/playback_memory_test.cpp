@@ -228,7 +228,7 @@ TEST_F(PlaybackMemoryFileTest, NoFileRemembersNothingAndASaveMakesPrivateFolderA
     EXPECT_TRUE(nothing.memory == PlaybackMemory());
 
     file.save(awkwardMemory());
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(dir_.path() + "/state").constData(), &info), 0);

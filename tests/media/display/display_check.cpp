@@ -239,10 +239,10 @@ TEST_F(VideoPanel, TheGpuOutputIsTriedOutOfSight) {
     if (::fcntl(0, F_GETFD) == -1) {
         ASSERT_EQ(::open("/dev/null", O_RDONLY), 0);
     }
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::fstat(0, &before), 0);
     EXPECT_EQ(tryGpuOutput(mpv, engine.get()), GpuOutput::Software);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
     EXPECT_EQ(after.st_ino, before.st_ino) << "descriptor 0 was closed and taken by another file";
     EXPECT_EQ(probeGpuOutput(mpv, engine.get()), GpuOutput::Software);
@@ -264,7 +264,7 @@ TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
     if (::fcntl(0, F_GETFD) == -1) {
         ASSERT_EQ(::open("/dev/null", O_RDONLY), 0);
     }
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::fstat(0, &before), 0);
     open(TestClips::kRed, panel.winId());
     player.play();
@@ -273,7 +273,7 @@ TEST_F(VideoPanel, FindingAnOutputLeavesStandardInputOpen) {
     EXPECT_THROW(open(TestClips::kNotMedia, panel.winId()), MediaError);
     open(TestClips::kRed, panel.winId());
     EXPECT_TRUE(screenShows(isRed));
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::fstat(0, &after), 0) << "descriptor 0 was closed";
     EXPECT_EQ(after.st_dev, before.st_dev);
     EXPECT_EQ(after.st_ino, before.st_ino) << "descriptor 0 was closed and taken by another file";
