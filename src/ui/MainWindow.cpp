@@ -225,8 +225,6 @@ void MainWindow::bindMemory() {
     });
     connect(&controller_->volume(), &VolumeControl::changed, &memorySaver_,
             &PlaybackMemorySaver::saveSoon);
-    connect(&controller_->options(), &PlaybackOptions::resumeChanged, &memorySaver_,
-            &PlaybackMemorySaver::saveSoon);
 }
 
 void MainWindow::addFiles() {

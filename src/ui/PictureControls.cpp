@@ -16,6 +16,8 @@
 namespace {
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int kNotch = 120;
+// Qt's key for Ь, which the M key gives in the Russian layout.
+constexpr int kCyrillicSoftSign = 0x042C;
 } // namespace
 
 PictureControls::PictureControls(Controller& controller, FullScreenMode& fullScreen,
@@ -87,6 +89,8 @@ bool PictureControls::handleKey(const QKeyEvent& key) {
         changeVolume(-1);
         return true;
     case Qt::Key_M:
+    // The same key with the Russian layout on: Ь.
+    case kCyrillicSoftSign:
         if (!key.isAutoRepeat())
             toggleMute();
         return true;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -199,7 +200,9 @@ TEST_F(Picture, TheWheelAndTheKeysSetTheVolumeShownOverThePictureForAMoment) {
     QTest::keyClick(picture(), Qt::Key_M);
     EXPECT_TRUE(player->isMuted());
     EXPECT_EQ(indicator()->text(), "Звук выключен");
-    QTest::keyClick(picture(), Qt::Key_M);
+    // With the Russian layout the same key gives Ь.
+    QKeyEvent softSign(QEvent::KeyPress, 0x042C, Qt::NoModifier, QStringLiteral("ь"));
+    QApplication::sendEvent(picture(), &softSign);
     EXPECT_FALSE(player->isMuted());
     EXPECT_DOUBLE_EQ(player->volume(), 0.85);
 
