@@ -375,9 +375,10 @@ TEST_F(PlaybackE2E, AShiftClickSelectsTheRangeFromTheItemClickedBefore) {
     // Upwards from the last item, as the X server delivers a click with Shift held.
     click(rowPoint(2));
     xdotool(moveTo(rowPoint(1)) + QStringList{"keydown", "shift", "click", "1", "keyup", "shift"});
-    ASSERT_TRUE(waitUntil([&](const WindowShot& w) {
+    const auto lastTwoSelected = [&](const WindowShot& w) {
         return selectedRows(w) == QList<int>{1, 2};
-    })) << last_.describe();
+    };
+    ASSERT_TRUE(waitUntil(lastTwoSelected)) << last_.describe();
     xdotool({"key", "Delete"});
     ASSERT_TRUE(waitUntil([](const WindowShot& w) { return w.listRows() == 1; }))
         << last_.describe();
