@@ -1,6 +1,7 @@
 #include "state/StoredFile.h"
 
 #include "common/Exception.h"
+#include "state/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -99,50 +100,12 @@ void StoredFile::createFolder() const {
 }
 
 void StoredFile::replace(const std::function<void(const Sink& sink)>& write) const {
-    FileSystem& fs = *fileSystem_;
-    const QByteArray target = native(path_);
-    const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
-    int error = 0;
-    {
-        FileDescriptor fd(fs, retryOnSignal([&] {
-                              return fs.openFile(
-                                  temp.constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-                          }));
-        if (!fd.isValid())
-            fail(QStringLiteral("Cannot save the %1").arg(noun_), path_, errno);
-        if (fs.changeMode(fd.get(), 0600) != 0)
-            error = errno;
-        write([&](QByteArrayView bytes) {
-            for (qsizetype done = 0; error == 0 && done < bytes.size();) {
-                const ssize_t n = retryOnSignal([&] {
-                    return fs.writeFile(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
-                });
-                if (n < 0)
-                    error = errno;
-                else if (n == 0)
-                    error = ENOSPC;
-                else
-                    done += n;
-            }
-        });
-        if (error == 0 && fs.syncFile(fd.get()) != 0)
-            error = errno;
-        if (fd.close() != 0 && error == 0)
-            error = errno;
-    }
-    if (error == 0 && fs.renameFile(temp.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        fs.removeFile(temp.constData());
+    // One writer at a time uses the one temporary name (the settings file's lock, the playback
+    // memory's one writer thread), so a name a crash left behind is simply reused.
+    const AtomicFile::Target target{path_, path_ + QStringLiteral(".tmp"), 0600};
+    const int error = AtomicFile::replace(*fileSystem_, target, write);
+    if (error != 0)
         fail(QStringLiteral("Cannot save the %1").arg(noun_), path_, error);
-    }
-    // Makes the rename itself last; the new file is in place already, so a failure here is
-    // not worth failing the save for.
-    const FileDescriptor folder(
-        fs, fs.openFile(native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (folder.isValid())
-        fs.syncFile(folder.get());
 }
 
 QString StoredFile::moveAside() const {

@@ -2,6 +2,7 @@
 
 // A file of the program's own, replaced whole. Internal to src/state.
 
+#include "state/AtomicFile.h"
 #include "state/FileSystem.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ public:
     void createFolder() const;
     // Replaces the file with the bytes write hands to its sink, in pieces. The folder must be
     // there (createFolder()).
-    using Sink = std::function<void(QByteArrayView bytes)>;
+    using Sink = AtomicFile::ByteSink;
     void replace(const std::function<void(const Sink& sink)>& write) const;
     // Renames the file to "<name>.damaged-<date>-<time>" beside it (with a number added when
     // that is taken) and returns the new name.
@@ -45,12 +46,3 @@ private:
     QString noun_;
     std::shared_ptr<FileSystem> fileSystem_;
 };
-
-// Calls the system call again while a signal interrupts it.
-template <class Call> auto retryOnSignal(Call call) {
-    decltype(call()) result;
-    do
-        result = call();
-    while (result < 0 && errno == EINTR);
-    return result;
-}
