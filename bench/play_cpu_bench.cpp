@@ -47,7 +47,8 @@ Run runProgram(Screen& screen, const std::string& binary, const std::string& cli
     TempDir config;
     writeSettings(config.path(), {clip}, false, false);
     screen.forgetEvents();
-    Process program({binary}, {"XDG_CONFIG_HOME=" + config.path()});
+    Process program({binary}, {"XDG_CONFIG_HOME=" + config.path(),
+                               "XDG_STATE_HOME=" + config.path() + "/state"});
     if (!screen.waitForMap(60000))
         return {};
     // The face painted, then the saved clip opened (its first picture shown, paused).

@@ -57,6 +57,13 @@ struct MpvPlayerOptions {
 // write from Playing or Stopped; Playing after Play or Resume; Paused after Pause, and after a
 // position write while Paused. Kept in this object, since mpv's own pause flag cannot tell
 // Stopped from Paused.
+//
+// Tracks, volume, mute
+// --------------------
+// The tracks are mpv's track-list, read when asked (MpvTracks.h). Each Open chooses its tracks
+// afresh by the language preference: mpv would otherwise keep the last file's chosen numbers
+// (and a loaded subtitle file's) for the next. The volume and the mute are kept here, so they
+// hold before the engine runs and across files.
 class MpvPlayer : public QObject, public MediaPlayer {
     Q_OBJECT
 public:
@@ -80,6 +87,15 @@ public:
     bool hasVideo() const override;
     double volume() const override;
     void setVolume(double volume) override;
+    bool isMuted() const override { return muted_; }
+    void setMuted(bool muted) override;
+    MediaTracks tracks() const override;
+    void selectAudioTrack(int id) override;
+    void selectSubtitleTrack(int id) override;
+    void addSubtitleFile(const QString& path) override;
+    void setLanguagePreference(const LanguagePreference& preference) override {
+        preference_ = preference;
+    }
 
     // The video output mpv draws with now ("x11", "gpu", ...), empty when there is none.
     QString videoOutput() const;
@@ -132,6 +148,7 @@ private:
     int lengthOrZero() const;
     QString stringProperty(const char* name) const;
     void applyVolume();
+    void applyMute();
 
     MpvPlayerOptions options_;
     std::future<Engine> starting_;
@@ -144,6 +161,9 @@ private:
     GpuOutput gpu_ = GpuOutput::Untried;
     // Kept here, so that it holds before the engine runs and across files.
     double volume_ = 1.0;
+    bool muted_ = false;
+    // What the next Open chooses its tracks by.
+    LanguagePreference preference_;
 
     Load load_;
     bool open_ = false;

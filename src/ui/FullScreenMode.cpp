@@ -92,9 +92,6 @@ void FullScreenMode::enter() {
     if (parts_.videoSurface->testAttribute(Qt::WA_NativeWindow))
         parts_.slider->setAttribute(Qt::WA_NativeWindow);
 
-    // The keys go to the picture rather than to a control about to be hidden.
-    if (!focusBefore_ || parts_.listPanel->isAncestorOf(focusBefore_))
-        parts_.videoSurface->setFocus(Qt::OtherFocusReason);
     // The panels are placed here until the window is back.
     setLayoutEnabled(&window_, false);
     setLayoutEnabled(parts_.videoPanel, false);
