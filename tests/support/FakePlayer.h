@@ -33,8 +33,8 @@ public:
 
     // The operations called, in order ("open", "close", "play", "stop", "togglePause",
     // "pause", "resume", "setPosition", "selectAudioTrack", "selectSubtitleTrack",
-    // "addSubtitleFile"), failed ones too. Reads, setDisplay, the volume, the mute and the preference are not
-    // recorded.
+    // "addSubtitleFile"), failed ones too. Reads, setDisplay, the volume, the mute and the
+    // preference are not recorded.
     const QStringList& calls() const { return calls_; }
     // The FileName of each Open and the value of each position write, in order.
     const QStringList& openedNames() const { return openedNames_; }
