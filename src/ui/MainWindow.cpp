@@ -12,13 +12,13 @@
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "ui/UrlDropFilter.h"
+#include "ui/VideoView.h"
 #include "ui/WindowKeys.h"
 
 #include <chrono>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -64,8 +64,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     controller_ = std::make_unique<Controller>(playlist_, *player_, positionSlider->range(),
                                                static_cast<ControlView&>(*this));
     fullScreen_ = std::make_unique<FullScreenMode>(
-        *this, placement_,
-        FullScreenMode::Parts{listPanel, videoPanel, videoSurface, positionSlider});
+        *this, placement_, FullScreenMode::Parts{listPanel, videoPanel, videoView, positionSlider});
     keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_);
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
@@ -115,8 +114,8 @@ void MainWindow::createControls() {
 
     videoPanel = new VideoPanel(this);
     videoPanel->setObjectName(QStringLiteral("videoPanel"));
-    videoSurface = new VideoSurface(videoPanel);
-    videoSurface->setObjectName(QStringLiteral("videoSurface"));
+    videoView = new VideoView(videoPanel);
+    videoView->setObjectName(QStringLiteral("videoView"));
     positionSlider = new PositionSlider(videoPanel);
     positionSlider->setObjectName(QStringLiteral("positionSlider"));
     positionSlider->range().setSingleStep(1);
@@ -133,14 +132,11 @@ void MainWindow::createControls() {
     auto* videoLayout = new DockLayout(videoPanel);
     const int b = VideoPanel::kBorder;
     videoLayout->setContentsMargins(b, b, b, b);
-    videoLayout->addWidget(videoSurface, DockLayout::Edge::Client);
+    videoLayout->addWidget(videoView, DockLayout::Edge::Client);
     videoLayout->addWidget(positionSlider, DockLayout::Edge::Bottom, 34);
 
-    // Only a real X window can take the engine's video; elsewhere (offscreen) video goes nowhere.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        videoSurface->setAttribute(Qt::WA_NativeWindow);
-        player_->setDisplay(quintptr(videoSurface->winId()));
-    }
+    // The player draws its picture there; the view goes after the player, with the window.
+    player_->setVideoTarget(videoView);
 
     setTabOrder(playlistView, autoAdvanceBox);
     setTabOrder(autoAdvanceBox, loopBox);
@@ -163,7 +159,7 @@ void MainWindow::bindEvents() {
             [&c] { c.run([&c] { c.activateItem(); }); });
     connect(playlistView, &PlaylistView::enterPressed, this,
             [&c] { c.run([&c] { c.activateItem(); }); });
-    connect(videoSurface, &VideoSurface::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
+    connect(videoView, &VideoView::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
     // Drops: files on the list go where they are dropped, files on the video are played, and
     // the list's own items move.
     connect(playlistView, &PlaylistView::urlsDropped, this,
@@ -297,9 +293,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A checkpoint still being written must not land after the save.
     checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.save(savedState()); });
-    // Once the close is accepted Qt destroys the native windows, the video area's among them:
-    // the engine must let go of it first. The file stays open until the window goes.
-    player_->setDisplay(0);
     event->accept();
 }
 

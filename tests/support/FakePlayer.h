@@ -25,7 +25,7 @@ public:
     void finish();
 
     // The operations called, in order ("open", "close", "play", "stop", "togglePause",
-    // "resume", "setPosition"), failed ones too. Reads and setDisplay are not recorded.
+    // "resume", "setPosition"), failed ones too. Reads and setVideoTarget are not recorded.
     const QStringList& calls() const { return calls_; }
     // The FileName of each Open and the value of each position write, in order.
     const QStringList& openedNames() const { return openedNames_; }
@@ -34,8 +34,8 @@ public:
     // Runs at the start of every Open, for tests that look at the moment of opening.
     void setOpenObserver(std::function<void()> observer) { openObserver_ = std::move(observer); }
 
-    quintptr display() const override { return display_; }
-    void setDisplay(quintptr windowId) override { display_ = windowId; }
+    VideoTarget* videoTarget() const override { return videoTarget_; }
+    void setVideoTarget(VideoTarget* target) override { videoTarget_ = target; }
     void open() override;
     void close() override;
     void play() override;
@@ -62,7 +62,7 @@ private:
     void continuePlaying();
 
     QHash<QString, File> files_;
-    quintptr display_ = 0;
+    VideoTarget* videoTarget_ = nullptr;
     bool open_ = false;
     int length_ = 0;
     int position_ = 0;
