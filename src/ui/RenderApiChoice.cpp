@@ -43,7 +43,7 @@ QByteArray openGlRenderer() {
 
 bool isSoftwareRenderer(const QByteArray& renderer) {
     const QByteArray name = renderer.toLower();
-    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (name.contains(software))
             return true;
     return false;

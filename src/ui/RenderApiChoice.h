@@ -9,8 +9,8 @@
 inline constexpr const char* kVideoRendererVariable = "TARNWICK_VIDEO";
 
 // Whether an OpenGL renderer of that name (GL_RENDERER) draws on the processor: Mesa's
-// llvmpipe, softpipe and swrast. Drawing video through one costs several times the processor
-// time of mpv's own software renderer.
+// llvmpipe, softpipe and swrast (which calls itself "Software Rasterizer"). Drawing video through
+// one costs several times the processor time of mpv's own software renderer.
 bool isSoftwareRenderer(const QByteArray& renderer);
 
 // The way the picture is drawn on this machine, found out when the first picture needs it:

@@ -241,6 +241,8 @@ AppProcess::AppProcess(const XvfbSession& x, const Options& options) {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), options.runtimeDir);
     // Library leaks at exit are not this test's concern; the unit tests check ours.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    for (const QString& entry : options.environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     if (!options.workingDir.isEmpty())

@@ -65,7 +65,7 @@ private:
 };
 
 // The real program, started on an Xvfb display with a settings folder of its own; optionally
-// with a runtime folder and a working folder of the test's choosing.
+// with a runtime folder, a working folder and more of the environment of the test's choosing.
 class AppProcess {
 public:
     struct Options {
@@ -73,6 +73,8 @@ public:
         QStringList args = {};
         QString runtimeDir = {};
         QString workingDir = {};
+        // More of the environment, "NAME=value" each.
+        QStringList environment = {};
     };
     AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args = {});
     AppProcess(const XvfbSession& x, const Options& options);
