@@ -24,6 +24,9 @@ inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
 inline constexpr const char* CursorAutohide = "cursor-autohide";
 inline constexpr const char* HardwareDecoding = "hwdec";
+// How long before its display time mpv hands over a frame, to be rendered then: 0, since the
+// render never waits for that time (MpvRenderContext.h).
+inline constexpr const char* VideoTimingOffset = "video-timing-offset";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
@@ -53,6 +56,7 @@ inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
 // Values.
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
+inline constexpr const char* Zero = "0";
 inline constexpr const char* NullOutput = "null";
 // The video output that draws through the program's render context (MpvRenderContext.h).
 inline constexpr const char* RenderApiOutput = "libmpv";

@@ -89,6 +89,8 @@ MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
         setOption(mpv, h, name, n::Yes);
     setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
+    // Timing only: an mpv that no longer knows the option still plays.
+    mpv.setOptionString(h, n::VideoTimingOffset, n::Zero);
     setOption(mpv, h, n::VideoOutput, initialVideoOutput(options).constData());
     if (!options.audioOutput.isEmpty())
         setOption(mpv, h, n::AudioOutput, options.audioOutput.toUtf8().constData());

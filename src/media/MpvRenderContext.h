@@ -45,7 +45,8 @@ struct OpenGlFrame {
 // ours. mpv calls its update callback on threads of its own; the callback calls no mpv function,
 // it only queues a call to this object's thread, which asks mpv what changed and emits
 // frameReady. Rendering never waits for a frame's display time, so the GUI thread is never held
-// by the video's clock. mpv may wait on its own threads for a frame to be rendered (at most
+// by the video's clock; the engine hands each frame over at that time instead (MpvPlayer sets
+// video-timing-offset=0). mpv may wait on its own threads for a frame to be rendered (at most
 // 200 ms a frame); a frame the target cannot show (its window hidden or minimised) must still be
 // taken with skipFrame, so that playback and sound go on.
 class MpvRenderContext : public QObject {

@@ -39,7 +39,9 @@ struct VideoRendering {
 
 // The surface that shows the engine's picture: the window's. The media player asks it how to
 // render when the first picture needs a render context, then hands it the context to render
-// through. Every call comes on the GUI thread.
+// through. Every call comes on the GUI thread. The player uses it until it is taken away
+// (MediaPlayer::setVideoTarget(nullptr)) or the player goes, whichever comes first: a target
+// must not go before that.
 class VideoTarget {
 public:
     virtual ~VideoTarget() = default;
