@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CPU while playing 10 s clips with sound under Xvfb, a display without a GPU: the program beside
-# the mpv command drawing the same clip at the same size in the same place, counted from the
-# command that starts playback over the same wall time, alternating in one run.
+# CPU while playing clips with sound under Xvfb, a display without a GPU: the program beside the
+# mpv command drawing the same clip at the same size in the same place, counted over 10 s from
+# the command that starts playback, once each has settled after its start (the clips last 30 s),
+# alternating in one run.
 # - The program's way there, mpv's software renderer, against `mpv --vo=x11` (the output mpv's own
 #   probing settles on there), plain and without the scripts and key bindings the program leaves
 #   out too; goal: at most 1.0 times it. A 640x480 MPEG-1 clip in the designed window (drawn at
@@ -18,12 +19,12 @@ source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=640x480:rate=25:duration=10 \
-    -f lavfi -i sine=frequency=440:duration=10 \
+    -f lavfi -i testsrc=size=640x480:rate=25:duration=30 \
+    -f lavfi -i sine=frequency=440:duration=30 \
     -c:v mpeg1video -q:v 4 -c:a mp2 "$work/small.mpg"
 ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=1280x720:rate=25:duration=10 \
-    -f lavfi -i sine=frequency=440:duration=10 \
+    -f lavfi -i testsrc=size=1280x720:rate=25:duration=30 \
+    -f lavfi -i sine=frequency=440:duration=30 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/720p.mp4"
 # Wide enough for the window around a 1280x720 picture.
 start_xvfb 1920x1080x24

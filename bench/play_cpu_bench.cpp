@@ -2,7 +2,9 @@
 // place at the same size on the same display. Each is started with the clip loaded and paused
 // (the program with the clip as its saved list, mpv with --pause), and counted from the command
 // that starts playback (a click on the play button; unpausing mpv through its socket) over the
-// same wall time. The runs alternate, so all see the same machine.
+// same wall time, once each has settled after its start. The clip must last longer than that
+// time: an mpv near the end of its clip has less to do. The runs alternate, so all see the same
+// machine.
 //
 // Usage: play_cpu_bench ROUNDS SECONDS CLIP AREA -- NAME [VAR=VALUE...] TARNWICK
 //                       -- NAME MPV_COMMAND... [-- NAME MPV_COMMAND...]
@@ -24,6 +26,12 @@
 using namespace xbench;
 
 namespace {
+
+// How long each waits, its first picture shown, before playback starts: what a start leaves for
+// later (the program's services on the bus, its first save, the engine's hardware decoding
+// tries) is not playing. Counted from the first picture on a 10 s clip, the program came to
+// 1.4-1.5 times mpv at 720p, whether it drew the picture itself or embedded mpv's x11 output.
+constexpr double kSettleMs = 2000;
 
 // Where the program's window lies and what of it the bench uses.
 struct Layout {
@@ -104,6 +112,7 @@ Run runProgram(Screen& screen, const Layout& layout, const Program& program,
             layout.probeX(), layout.probeY(),
             [&](std::uint32_t c) { return c != 0 && !near(c, face); }, 30000))
         return {};
+    sleepMs(kSettleMs);
     return measure(process, seconds, [&] { screen.click(layout.playX, layout.playY); });
 }
 
@@ -135,6 +144,7 @@ Run runMpv(Screen& screen, const Layout& layout, std::vector<std::string> comman
     const auto start = Clock::now();
     while (access(socketPath.c_str(), F_OK) != 0 && msSince(start) < 10000)
         sleepMs(5);
+    sleepMs(kSettleMs);
     bool sent = false;
     Run run = measure(mpv, seconds, [&] {
         sent = sendTo(socketPath, "{\"command\":[\"set_property\",\"pause\",false]}\n");
