@@ -137,9 +137,9 @@ Run runMpv(Screen& screen, const Layout& layout, std::vector<std::string> comman
     command.insert(command.end(), {"--pause", "--input-ipc-server=" + socketPath, geometry, clip});
     screen.forgetEvents();
     Process mpv(command);
+    const auto notBlack = [](std::uint32_t c) { return c != 0; };
     if (!screen.waitForMap(60000) ||
-        !screen.waitForPixel(
-            layout.probeX(), layout.probeY(), [](std::uint32_t c) { return c != 0; }, 30000))
+        !screen.waitForPixel(layout.probeX(), layout.probeY(), notBlack, 30000))
         return {};
     const auto start = Clock::now();
     while (access(socketPath.c_str(), F_OK) != 0 && msSince(start) < 10000)

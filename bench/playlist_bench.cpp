@@ -25,6 +25,9 @@ void timeEach(benchmark::State& state, const std::function<void(Playlist&)>& pre
     PlaylistTiming::timeEach(state, kListView, prepare, run);
 }
 
+// No preparation.
+void nothing(Playlist&) {}
+
 void selectEveryOtherRow(Playlist& list) {
     list.selectionModel()->select(everyOtherRow(list), QItemSelectionModel::Select);
 }
@@ -37,8 +40,7 @@ void BM_Fill(benchmark::State& state) {
 
 void BM_Append10k(benchmark::State& state) {
     static const QStringList more = paths(10000, kItems);
-    timeEach(
-        state, [](Playlist&) {}, [](Playlist& list) { list.append(more); });
+    timeEach(state, nothing, [](Playlist& list) { list.append(more); });
 }
 
 void BM_DeleteSelected50kScattered(benchmark::State& state) {
@@ -52,8 +54,7 @@ void BM_DeleteSelected50kScattered(benchmark::State& state) {
 }
 
 void BM_SelectAll(benchmark::State& state) {
-    timeEach(
-        state, [](Playlist&) {}, [](Playlist& list) { list.setSelected(-1, true); });
+    timeEach(state, nothing, [](Playlist& list) { list.setSelected(-1, true); });
 }
 
 void BM_SelectAllFromScattered(benchmark::State& state) {

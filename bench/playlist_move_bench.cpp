@@ -9,6 +9,9 @@ namespace {
 
 using namespace PlaylistTiming;
 
+// No preparation.
+void nothing(Playlist&) {}
+
 // Every tenth row: 10,000 separate ranges.
 void selectEveryTenthRow(Playlist& list) {
     QItemSelection selection;
@@ -37,8 +40,7 @@ void BM_Move10kScatteredToTheTop(benchmark::State& state) {
 
 void BM_Insert1kInTheMiddle(benchmark::State& state) {
     static const QStringList dropped = paths(1000, kItems);
-    timeEach(
-        state, [](Playlist&) {}, [](Playlist& list) { list.insert(kItems / 2, dropped); });
+    timeEach(state, nothing, [](Playlist& list) { list.insert(kItems / 2, dropped); });
 }
 
 // The references.
@@ -48,8 +50,7 @@ void BM_Reference_Delete10kScattered(benchmark::State& state) {
 
 void BM_Reference_Append1k(benchmark::State& state) {
     static const QStringList dropped = paths(1000, kItems);
-    timeEach(
-        state, [](Playlist&) {}, [](Playlist& list) { list.append(dropped); });
+    timeEach(state, nothing, [](Playlist& list) { list.append(dropped); });
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command of this tree, as root, inside a Debian chroot of another release: by default
-# Debian 13 (trixie), beside the Debian 12 this project also builds on.
+# Runs a command of this tree, as root, inside a Debian chroot of the other release the project
+# builds on: Debian 13 (trixie) on a Debian 12 machine, Debian 12 (bookworm) on a Debian 13 one.
 #
-#   bash scripts/chroot.sh bash scripts/test.sh       # the test command on Debian 13
+#   bash scripts/chroot.sh bash scripts/test.sh       # the test command there
+#   bash scripts/chroot.sh --suite                    # which release that is
 #   TARNWICK_SUITE=forky bash scripts/chroot.sh ...    # another release
+#   TARNWICK_CHROOT_KEEP_BUILD=1 bash scripts/chroot.sh ...   # build on the last run's build/
 #
 # The chroot is made with debootstrap from this machine's own Debian mirror and kept in
 # /var/cache/tarnwick/chroot/<suite> (TARNWICK_CHROOT_CACHE), so the next run skips the
@@ -14,10 +16,17 @@
 # and unmounted when it ends, also on failure or interruption.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-((EUID == 0)) || { echo "$0: run as root (debootstrap, chroot and mount need it)" >&2; exit 2; }
-(($# > 0)) || { echo "usage: $0 COMMAND [ARG...]" >&2; exit 2; }
 
-suite=${TARNWICK_SUITE:-trixie}
+# The project builds on Debian 12 (bookworm) and 13 (trixie): the chroot holds the one this
+# machine is not.
+case $(. /etc/os-release && echo "${VERSION_CODENAME:-}") in
+trixie) suite=${TARNWICK_SUITE:-bookworm} ;;
+*) suite=${TARNWICK_SUITE:-trixie} ;;
+esac
+[[ ${1:-} == --suite ]] && { echo "$suite"; exit 0; }
+((EUID == 0)) || { echo "$0: run as root (debootstrap, chroot and mount need it)" >&2; exit 2; }
+(($# > 0)) || { echo "usage: $0 [--suite] COMMAND [ARG...]" >&2; exit 2; }
+
 cache=${TARNWICK_CHROOT_CACHE:-/var/cache/tarnwick/chroot}
 root=$cache/$suite
 tree=/src/tarnwick
@@ -85,13 +94,29 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # The tree afresh: what git knows of (tracked, and untracked but not ignored), as it is now.
-rm -rf "$root$tree"
+# TARNWICK_CHROOT_KEEP_BUILD=1 keeps the last run's build/ there, for quicker runs by hand; CI
+# builds from nothing.
+if [[ ${TARNWICK_CHROOT_KEEP_BUILD:-} == 1 && -d $root$tree ]]; then
+    find "$root$tree" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+else
+    rm -rf "$root$tree"
+fi
 mkdir -p "$root$tree"
 git ls-files -z --cached --others --exclude-standard |
     (while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done) |
     tar --null -T - -cf - | tar -xf - -C "$root$tree"
 
 echo "In the $suite chroot: $*"
+status=0
 env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     LANG=C.UTF-8 TERM="${TERM:-dumb}" \
-    chroot "$root" /bin/bash -c 'cd "$0" && exec "$@"' "$tree" "$@"
+    chroot "$root" /bin/bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
+# Packages built there come out to build/<suite>/.
+shopt -s nullglob
+debs=("$root$tree"/build/*.deb)
+if ((${#debs[@]} > 0)); then
+    mkdir -p "build/$suite"
+    cp "${debs[@]}" "build/$suite/"
+    echo "Copied out to build/$suite/: ${debs[*]##*/}"
+fi
+exit "$status"

@@ -5,12 +5,12 @@
 # Usage: deps.sh run|test|bench|package|icons|chroot
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-wayland libmpv-dev
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev? qt6-wayland libmpv-dev
        libxcb1-dev @font)
 test=(libgtest-dev libgmock-dev ffmpeg xvfb xdotool x11-utils imagemagick fonts-dejavu-core
       clang @clang-runtime desktop-file-utils appstream librsvg2-bin shared-mime-info
       libglib2.0-bin groff-base man-db clang-format dbus playerctl
-      weston at-spi2-core gir1.2-atspi-2.0 python3-gi)
+      weston sway grim at-spi2-core gir1.2-atspi-2.0 python3-gi)
 bench=(libbenchmark-dev libx11-dev mpv hyperfine time)
 package=(dpkg-dev lintian binutils)
 icons=(librsvg2-bin)
@@ -46,20 +46,29 @@ field() {
     fi
 }
 
+# Whether the package is only a transitional one, left for its old name.
+transitional() {
+    [[ $(field "$1" Section) == oldlibs || "$(field "$1" Description)$(field "$1" Description-en)" == *ransitional* ]]
+}
+
 # The names that stand for a package chosen by the release:
 #   @font           the Liberation fonts (metric-compatible with the window's designed font):
 #                   fonts-liberation2 where that is a package of its own, else fonts-liberation,
 #                   which took over version 2 and left fonts-liberation2 a transitional package
 #   @clang-runtime  the sanitizer and fuzzer runtime of the clang the release has
+#   name?           the package where the release has one of that name, else nothing (Debian 13
+#                   folds libqt6opengl6-dev into qt6-base-dev)
 resolve() {
     case "$1" in
     @font)
-        if [[ $(field fonts-liberation2 Section) == oldlibs ||
-              $(field fonts-liberation2 Description) == *ransitional* ]]; then
+        if transitional fonts-liberation2; then
             echo fonts-liberation
         else
             echo fonts-liberation2
         fi
+        ;;
+    *\?)
+        [[ $(field "${1%\?}" Package) == "${1%\?}" ]] && echo "${1%\?}"
         ;;
     @clang-runtime)
         local version
@@ -72,11 +81,15 @@ resolve() {
 
 names=()
 for p in "${want[@]}"; do
-    if [[ $p == @* ]]; then
+    if [[ $p == @* || $p == *\? ]]; then
         name=$(resolve "$p") || true
         # A fresh system has no package lists to ask yet.
         [[ -n $name && $(field "$name" Package) == "$name" ]] || { update; name=$(resolve "$p") || true; }
-        [[ -n $name ]] || { echo "$0: the archive offers no package for $p" >&2; exit 1; }
+        if [[ -z $name ]]; then
+            [[ $p == *\? ]] && continue
+            echo "$0: the archive offers no package for $p" >&2
+            exit 1
+        fi
         p=$name
     fi
     names+=("$p")

@@ -44,6 +44,11 @@ Launch launchFromCommandLine(int argc, char** argv) {
         break;
     }
     launch.request = LaunchRequest{command.enqueue, QDir::currentPath(), command.files};
+    // The desktop's leave to come to the front, for whichever window takes the request: this
+    // launch's own keeps it where its window will find it (Qt reads it from there).
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.size() <= LaunchMessage::kMaxTokenSize)
+        launch.request.activationToken = QString::fromUtf8(token);
     // The window names them in its error box too, whichever window takes the files.
     const QString refused =
         IncomingFiles::fromArguments(launch.request.files, launch.request.workingFolder)

@@ -3,32 +3,26 @@
 #include "app/QuitSignals.h"
 #include "desktop/InstanceServer.h"
 #include "desktop/LaunchHandler.h"
+#include "desktop/WindowSystem.h"
 #include "media/MpvPlayer.h"
 #include "state/SettingsStore.h"
 #include "state/StateStorage.h"
 #include "ui/ErrorBox.h"
 #include "ui/Glyphs.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowActivation.h"
 
 #include <clocale>
 #include <memory>
 #include <QApplication>
 #include <QSessionManager>
 
-namespace {
-
-// Another launch or the desktop asked for the window: it comes to the front as it was,
-// maximized or not.
-void bringToFront(QWidget& window) {
-    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    // The platform first: a later launch finds the running window by the display it is on.
+    const QByteArray platform =
+        windowsystem::platformToRequest(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     Launch launch = launchFromCommandLine(argc, argv);
     if (launch.exitCode)
         return *launch.exitCode;
@@ -36,13 +30,6 @@ int main(int argc, char** argv) {
     // The settings file is read while Qt starts and the window is built.
     std::future<StoredState> stored = StoredState::readAhead(SettingsStore::defaultPath());
 
-    // On a Wayland session the video is embedded through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Only the video area needs a native window, for the engine to draw into; its siblings stay
-    // Qt's own (two X windows fewer, 3 ms of the start-up).
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Qt sees none of the arguments: a file named like one of its options stays a file.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -66,12 +53,13 @@ int main(int argc, char** argv) {
                              manager.cancel();
                      });
     window.show();
+    activateWithLaunchToken(window);
     // Answered only now: the restore has run, and the launches that came meanwhile have waited.
     if (launch.listener) {
         server = std::make_unique<InstanceServer>(std::move(launch.listener), *launch.address);
         QObject::connect(server.get(), &InstanceServer::requestReceived, &window,
                          [&window](const LaunchRequest& later) {
-                             bringToFront(window);
+                             bringToFront(window, later.activationToken);
                              openLaunchRequest(window.controller(), later);
                          });
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, server.get(),

@@ -90,7 +90,7 @@ void IncomingFiles::addLocal(const QString& given) {
                QStringLiteral("not a valid file name"));
         return;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         const int error = errno;
         refuse(path, error == ENOENT || error == ENOTDIR ? QStringLiteral("no such file or folder")

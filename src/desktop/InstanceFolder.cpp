@@ -1,5 +1,7 @@
 #include "desktop/InstanceFolder.h"
 
+#include "desktop/WindowSystem.h"
+
 #include <cerrno>
 #include <QFile>
 #include <sys/socket.h>
@@ -17,7 +19,7 @@ QString systemProblem(const QString& folder, int error) {
 
 QString InstanceFolder::problemWith(const QString& folder, uid_t user) {
     const QByteArray name = QFile::encodeName(folder);
-    struct stat st {};
+    struct stat st = {};
     // lstat: a link could lead anywhere, also into another user's folder.
     if (::lstat(name.constData(), &st) != 0)
         return systemProblem(folder, errno);
@@ -47,7 +49,7 @@ std::optional<QString> InstanceFolder::locate(const QByteArray& runtimeDir,
             problems << QStringLiteral("XDG_RUNTIME_DIR is not an absolute path");
     } else {
         const QString base = QFile::decodeName(runtimeDir);
-        struct stat st {};
+        struct stat st = {};
         // The runtime folder itself may be a link (its owner's choice), but it must be the
         // user's alone: XDG_RUNTIME_DIR is promised to be mode 0700 and owned by the user.
         if (::stat(runtimeDir.constData(), &st) != 0) {
@@ -73,9 +75,16 @@ std::optional<QString> InstanceFolder::locate(const QByteArray& runtimeDir,
     return std::nullopt;
 }
 
-QString InstanceFolder::sessionKey(const QByteArray& display, const QByteArray& waylandDisplay) {
-    QByteArray name = display.isEmpty() ? waylandDisplay : display;
-    if (!display.isEmpty()) {
+QString InstanceFolder::sessionKey(const QByteArray& platform, const QByteArray& display,
+                                   const QByteArray& waylandDisplay) {
+    using windowsystem::Kind;
+    const Kind kind = windowsystem::kindOf(platform);
+    const bool onX = kind == Kind::X11 || (kind == Kind::Other && !display.isEmpty());
+    QByteArray name = onX ? display : waylandDisplay;
+    // Unset, the Wayland client library takes its own default.
+    if (kind == Kind::Wayland && name.isEmpty())
+        name = "wayland-0";
+    if (onX) {
         // The screen number does not make another session: ":0.1" is ":0".
         const qsizetype colon = name.lastIndexOf(':');
         const qsizetype dot = name.lastIndexOf('.');
@@ -111,5 +120,8 @@ std::optional<InstanceAddress> InstanceFolder::forThisSession(QString* problem) 
         locate(qgetenv("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"), ::getuid(), problem);
     if (!folder)
         return std::nullopt;
-    return addressIn(*folder, sessionKey(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")), problem);
+    return addressIn(
+        *folder,
+        sessionKey(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")),
+        problem);
 }

@@ -25,9 +25,12 @@ public:
     // fallback; none when neither will do, with the reasons in problem.
     static std::optional<QString> locate(const QByteArray& runtimeDir, const QString& fallbackBase,
                                          uid_t user, QString* problem);
-    // The display as part of a file name: ":0.0" and ":0" give "0", "host:10.0" "host_10"; from
-    // $DISPLAY, else $WAYLAND_DISPLAY.
-    static QString sessionKey(const QByteArray& display, const QByteArray& waylandDisplay);
+    // The display the window goes to as part of a file name: the Wayland display ("wayland-0")
+    // where the platform (as QT_QPA_PLATFORM gives it) is Wayland, the X display where it is X
+    // (":0.0" and ":0" give "0", "host:10.0" "host_10"), else the X display when there is one.
+    // A Wayland session with XWayland has both: the key is the one the window is on.
+    static QString sessionKey(const QByteArray& platform, const QByteArray& display,
+                              const QByteArray& waylandDisplay);
     // The address for this process's user and display; none with the reason in problem.
     static std::optional<InstanceAddress> forThisSession(QString* problem);
     // The address in a folder, for the session.

@@ -94,12 +94,12 @@ InstanceServer::InstanceServer(UniqueDescriptor listener, InstanceAddress addres
 InstanceServer::~InstanceServer() {
     const InstanceLock lock(address_.lockPath, QDeadlineTimer(kLockWaitMs));
     const QByteArray name = QFile::encodeName(address_.socketPath);
-    struct stat before {};
+    struct stat before = {};
     const bool existed = ::lstat(name.constData(), &before) == 0;
     server_.close();
     // Qt may have removed the socket on closing; if not, it goes now, unless it is no longer
     // this server's (the lock was not had, and another launch listens there now).
-    struct stat after {};
+    struct stat after = {};
     if (existed && lock.isLocked() && ::lstat(name.constData(), &after) == 0 &&
         after.st_ino == before.st_ino && after.st_dev == before.st_dev)
         ::unlink(name.constData());

@@ -63,6 +63,9 @@ private:
 } // namespace
 
 QByteArray LaunchMessage::encode(const LaunchRequest& request) {
+    const bool withToken = !request.activationToken.isEmpty();
+    if (withToken && request.activationToken.toUtf8().size() > kMaxTokenSize)
+        return {};
     QByteArray payload;
     appendNumber(payload, request.enqueue ? kEnqueue : 0);
     appendText(payload, request.workingFolder);
@@ -72,10 +75,12 @@ QByteArray LaunchMessage::encode(const LaunchRequest& request) {
         if (payload.size() > kMaxSize)
             return {};
     }
+    if (withToken)
+        appendText(payload, request.activationToken);
     if (kHeaderSize + payload.size() > kMaxSize)
         return {};
     QByteArray message(kMagic, 4);
-    appendNumber(message, kVersion);
+    appendNumber(message, withToken ? kTokenVersion : kVersion);
     appendNumber(message, quint32(payload.size()));
     return message + payload;
 }
@@ -85,8 +90,11 @@ qsizetype LaunchMessage::expectedSize(QByteArrayView received) {
     const qsizetype magicBytes = std::min<qsizetype>(received.size(), 4);
     if (received.first(magicBytes) != QByteArrayView(kMagic, magicBytes))
         return -1;
-    if (received.size() >= 8 && qFromBigEndian<quint32>(received.data() + 4) != kVersion)
-        return -1;
+    if (received.size() >= 8) {
+        const quint32 version = qFromBigEndian<quint32>(received.data() + 4);
+        if (version != kVersion && version != kTokenVersion)
+            return -1;
+    }
     if (received.size() < kHeaderSize)
         return 0;
     const quint32 payload = qFromBigEndian<quint32>(received.data() + 8);
@@ -114,6 +122,13 @@ std::optional<LaunchRequest> LaunchMessage::decode(QByteArrayView message) {
     request.files.reserve(count);
     for (quint32 i = 0; i < count && in.ok(); ++i)
         request.files << in.text();
+    if (qFromBigEndian<quint32>(message.data() + 4) == kTokenVersion) {
+        const qsizetype before = in.remaining();
+        request.activationToken = in.text();
+        // Version 2 always carries one: without it the request is version 1's.
+        if (request.activationToken.isEmpty() || before - in.remaining() - 4 > kMaxTokenSize)
+            return std::nullopt;
+    }
     if (!in.ok() || !in.atEnd())
         return std::nullopt;
     return request;

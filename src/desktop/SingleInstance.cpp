@@ -90,7 +90,7 @@ SingleInstance::Delivery SingleInstance::deliver(int socket, QByteArrayView mess
 
 UniqueDescriptor SingleInstance::listenAt(const QString& path, QString* problem) {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(name.constData(), &st) == 0) {
         // Only a socket is ever replaced; anything else there is not ours to remove.
         if (!S_ISSOCK(st.st_mode)) {
@@ -122,6 +122,9 @@ UniqueDescriptor SingleInstance::listenAt(const QString& path, QString* problem)
 SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
                                             const LaunchRequest& request, QDeadlineTimer deadline) {
     QByteArray message;
+    // A window of an earlier version closes on a message with a token unread; the request
+    // goes again without it, as that window reads it.
+    bool withToken = !request.activationToken.isEmpty();
     for (;;) {
         UniqueDescriptor socket = localSocket();
         if (!socket)
@@ -149,8 +152,12 @@ SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
                 return {Outcome::Failed,
                         {},
                         QStringLiteral("%1 is held by another user").arg(address.socketPath)};
-            if (message.isEmpty())
-                message = LaunchMessage::encode(request);
+            if (message.isEmpty()) {
+                LaunchRequest sent = request;
+                if (!withToken)
+                    sent.activationToken.clear();
+                message = LaunchMessage::encode(sent);
+            }
             if (message.isEmpty())
                 return {Outcome::Failed, {}, QStringLiteral("too many files to hand over")};
             switch (deliver(socket.get(), message, deadline)) {
@@ -162,6 +169,11 @@ SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
                         QStringLiteral("Tarnwick runs on this display but does not answer")};
             case Delivery::Closed:
                 // The window is on its way out: once it has gone, this launch takes its place.
+                // Or it does not read tokens: it gets the request without one next.
+                if (withToken) {
+                    withToken = false;
+                    message.clear();
+                }
                 break;
             }
         } else if (error != EAGAIN) {

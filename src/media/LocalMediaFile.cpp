@@ -10,7 +10,7 @@
 QString LocalMediaFile::problem() const {
     const QByteArray name = QFile::encodeName(fileName_);
     const QString quoted = QLatin1Char('"') + fileName_ + QLatin1Char('"');
-    struct stat st {};
+    struct stat st = {};
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
         const int error = name.isEmpty() ? ENOENT : errno;
         if (error == ENOENT || error == ENOTDIR)

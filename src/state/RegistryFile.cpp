@@ -79,7 +79,7 @@ std::optional<QByteArray> RegistryFile::readFile() const {
             return std::nullopt;
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
     }
-    struct stat info {};
+    struct stat info = {};
     if (fs.statFile(fd.get(), &info) != 0)
         fail(QStringLiteral("Cannot read the settings file"), path_, errno);
     // One byte more than the size, so the end is seen without growing; a file that grows
@@ -148,7 +148,7 @@ void RegistryFile::createFolder() const {
     FileSystem& fs = *fileSystem_;
     QStringList missing;
     QString folder = folder_;
-    struct stat info {};
+    struct stat info = {};
     while (fs.statPath(native(folder).constData(), &info) != 0) {
         if (errno != ENOENT)
             fail(QStringLiteral("Cannot create the folder"), folder, errno);
@@ -223,7 +223,7 @@ QString RegistryFile::moveAside() const {
     const QString stem = path_ + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = stem;
-    struct stat info {};
+    struct stat info = {};
     for (int n = 2; fs.statPath(native(aside).constData(), &info) == 0; ++n)
         aside = stem + u'-' + QString::number(n);
     if (fs.renameFile(native(path_).constData(), native(aside).constData()) != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
@@ -44,10 +45,12 @@ struct SavedState {
     bool operator==(const SavedState&) const = default;
 };
 
-// What a restore gives: the values, whether the placement in them was applied, and the state
-// to show the window in.
+// What a restore gives: the values, whether the placement in them was applied, the state to
+// show the window in, and the normal rectangle's left and top as they were stored (applied or
+// not), for a window system that never tells the window's position.
 struct RestoredState {
     SavedState state;
     bool applyPlacement = false;
     WindowShowState showState = WindowShowState::Normal;
+    std::optional<QPoint> storedPosition;
 };

@@ -135,7 +135,7 @@ StateStorage::restore(StoredState stored, const SavedState& current,
         onProblem(store.problem());
     FormReader form(store, current.screen);
 
-    RestoredState result{current, false, WindowShowState::Normal};
+    RestoredState result{current, false, WindowShowState::Normal, std::nullopt};
     SavedState& s = result.state;
 
     // The placement first; a value of the wrong type stops the whole restore here.
@@ -155,6 +155,7 @@ StateStorage::restore(StoredState stored, const SavedState& current,
         p.top = n[1];
         p.right = n[2];
         p.bottom = n[3];
+        result.storedPosition = QPoint(p.left, p.top);
     }
     const int ppi = form.integer(key::PixelsPerInch, current.screen.pixelsPerInch);
     // Bounds saved at another pixel density would not fit; the window keeps its own then.

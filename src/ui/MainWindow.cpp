@@ -230,6 +230,8 @@ void MainWindow::restoreState() {
         storedReading_.valid()
             ? stateStorage_.restore(storedReading_.get(), savedState(), applyPlacement)
             : stateStorage_.restore(savedState(), applyPlacement);
+    // Nothing stored: the designed place, where a run on X11 would first put the window.
+    placement_.keepPosition(restored.storedPosition.value_or(pos()));
     placement_.setShowState(restored.showState);
     const SavedState& s = restored.state;
     // Shared with the list when nothing was read: no work then.

@@ -76,6 +76,11 @@ public:
     void setErrorPresenter(ErrorPresenter presenter) { presentError_ = std::move(presenter); }
     // Replaces the open-file dialog, for tests: returns the chosen files, empty when cancelled.
     void setFileChooser(std::function<QStringList()> chooser) { chooseFiles_ = std::move(chooser); }
+    // Whether the window system tells the window's position; the platform's answer unless a
+    // test says otherwise before the first show.
+    void setPositions(WindowPlacementAdapter::Positions positions) {
+        placement_.setPositions(positions);
+    }
 
 protected:
     // Saves the state whenever the window is asked to close; closing is always allowed.

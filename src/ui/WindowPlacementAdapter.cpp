@@ -18,16 +18,28 @@ WindowPlacement WindowPlacementAdapter::placement() const {
     const bool normal = !(window_.windowState() &
                           (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect client = normal ? window_.geometry() : window_.normalGeometry();
-    const QPoint frameOffset = window_.geometry().topLeft() - window_.frameGeometry().topLeft();
-    p.left = client.x() - frameOffset.x();
-    p.top = client.y() - frameOffset.y();
+    if (positions_ == Positions::Known) {
+        const QPoint frameOffset = window_.geometry().topLeft() - window_.frameGeometry().topLeft();
+        p.left = client.x() - frameOffset.x();
+        p.top = client.y() - frameOffset.y();
+    } else {
+        // What Qt says here is 0, 0 less its own decorations, whatever the screen shows.
+        p.left = keptPosition_.x();
+        p.top = keptPosition_.y();
+    }
     p.right = p.left + client.width();
     p.bottom = p.top + client.height();
     return p;
 }
 
+WindowPlacementAdapter::Positions WindowPlacementAdapter::platformPositions() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Positions::Hidden
+                                                                                : Positions::Known;
+}
+
 void WindowPlacementAdapter::setPlacement(const WindowPlacement& p) {
-    window_.move(p.left, p.top);
+    if (positions_ == Positions::Known)
+        window_.move(p.left, p.top);
     window_.resize(p.right - p.left, std::max(0, p.bottom - p.top));
 }
 

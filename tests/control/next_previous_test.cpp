@@ -183,9 +183,8 @@ TEST_F(NextPrevious, ASeekWithNothingOpenTellsOfNothing) {
 TEST_F(NextPrevious, OpenFilesAppendsAndPlaysTheFirstOfThemAsADoubleClickDoes) {
     addABC();
     list().setSelected(0, true);
-    controller.run([&] {
-        controller.openFiles(IncomingFiles({"/m/c.mpg", "/m/b.mpg"}, {}), true);
-    });
+    const IncomingFiles files({"/m/c.mpg", "/m/b.mpg"}, {});
+    controller.run([&] { controller.openFiles(files, true); });
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
     EXPECT_EQ(list().count(), 5);
     EXPECT_EQ(list().focusRow(), 3);

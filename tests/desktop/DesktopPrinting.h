@@ -10,6 +10,8 @@
 inline void PrintTo(const LaunchRequest& r, std::ostream* os) {
     *os << (r.enqueue ? "enqueue " : "play ") << r.workingFolder.toStdString() << " ["
         << r.files.join("] [").toStdString() << ']';
+    if (!r.activationToken.isEmpty())
+        *os << " token " << r.activationToken.toStdString();
 }
 
 inline void PrintTo(SingleInstance::Outcome o, std::ostream* os) {

@@ -1,5 +1,6 @@
 // The private folder that holds the socket, and the session a socket is named for.
 #include "desktop/InstanceFolder.h"
+#include "desktop/WindowSystem.h"
 #include "support/TestPrinting.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         return path;
     }
     static mode_t modeOf(const QString& path) {
-        struct stat st {};
+        struct stat st = {};
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
     }
@@ -88,25 +89,64 @@ TEST_F(Folder, AFallbackOfAnotherUserIsRefused) {
     EXPECT_EQ(problem, fallback + " belongs to another user (uid 65534)");
 }
 
-TEST(SessionKey, IsTheDisplayWithoutItsScreenAsAFileName) {
+TEST(SessionKey, IsTheDisplayTheWindowGoesToAsAFileName) {
     const struct {
+        const char* platform;
         const char* display;
         const char* wayland;
         const char* key;
     } cases[] = {
-        {":0", "", "0"},
-        {":0.0", "", "0"},
-        {":12.3", "wayland-0", "12"},
-        {"localhost:10.0", "", "localhost_10"},
-        {"host.example:1", "", "host.example_1"},
-        {"/tmp/launch-x/org.xquartz:0", "", "_tmp_launch-x_org.xquartz_0"},
-        {"", "wayland-1", "wayland-1"},
-        {"", "/run/user/1000/wayland-0", "_run_user_1000_wayland-0"},
-        {"", "", "none"},
+        // X: the display without its screen.
+        {"xcb", ":0", "", "0"},
+        {"xcb", ":0.0", "", "0"},
+        {"", ":12.3", "", "12"},
+        {"xcb", "localhost:10.0", "", "localhost_10"},
+        {"xcb", "host.example:1", "", "host.example_1"},
+        {"xcb", "/tmp/launch-x/org.xquartz:0", "", "_tmp_launch-x_org.xquartz_0"},
+        {"xcb", "", "", "none"},
+        // A Wayland session with XWayland has both: the platform says which the window is on.
+        {"wayland;xcb", ":0", "wayland-0", "wayland-0"},
+        {"xcb", ":0", "wayland-0", "0"},
+        {"wayland", "", "wayland-1", "wayland-1"},
+        {"wayland-egl", ":1", "wayland-1", "wayland-1"},
+        {"wayland", "", "/run/user/1000/wayland-0", "_run_user_1000_wayland-0"},
+        {"wayland", "", "", "wayland-0"},
+        // Neither named (offscreen, or Qt left to choose): X when there is an X display.
+        {"offscreen", ":3", "wayland-0", "3"},
+        {"", "", "wayland-1", "wayland-1"},
+        {"", "", "", "none"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InstanceFolder::sessionKey(c.display, c.wayland), QString::fromLatin1(c.key))
-            << c.display << " / " << c.wayland;
+        EXPECT_EQ(InstanceFolder::sessionKey(c.platform, c.display, c.wayland),
+                  QString::fromLatin1(c.key))
+            << c.platform << " / " << c.display << " / " << c.wayland;
+}
+
+TEST(WindowSystem, TheSessionsOwnPlatformUnlessTheUserChoseOne) {
+    using windowsystem::platformToRequest;
+    EXPECT_EQ(platformToRequest("", "wayland-0"), "wayland;xcb");
+    EXPECT_EQ(platformToRequest("", ""), "");
+    EXPECT_EQ(platformToRequest("xcb", "wayland-0"), "xcb");
+    EXPECT_EQ(platformToRequest("offscreen", ""), "offscreen");
+}
+
+TEST(WindowSystem, IsWhatTheFirstEntryOfThePlatformListNames) {
+    using windowsystem::Kind;
+    const struct {
+        const char* platform;
+        Kind kind;
+    } cases[] = {
+        {"wayland;xcb", Kind::Wayland},
+        {"wayland-egl", Kind::Wayland},
+        {"xcb", Kind::X11},
+        {"xcb:display=:1", Kind::X11},
+        {" xcb ;wayland", Kind::X11},
+        {"offscreen", Kind::Other},
+        {"", Kind::Other},
+        {";xcb", Kind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(windowsystem::kindOf(c.platform), c.kind) << c.platform;
 }
 
 TEST(InstanceAddress, NamesTheSocketAndTheLockForTheSessionAndFitsASocketAddress) {

@@ -22,6 +22,9 @@ TEST(LaunchMessage, RoundTripsEveryRequest) {
         kSample,
         {true, "/tmp", {"", "--help.mpg", "http:x.mpg", QString(5000, 'x'), "\U0001F3AC.dat"}},
         {false, QString(), {"/abs.mpg"}},
+        {false, "/", {"a.mpg"}, "gnome-shell/Files/2817-4-host_TIME2103"},
+        {true, "/", {}, QString(LaunchMessage::kMaxTokenSize, 't')},
+        {false, "/", {"a.mpg"}, "токен"},
     };
     for (const LaunchRequest& request : requests) {
         const QByteArray message = LaunchMessage::encode(request);
@@ -38,6 +41,37 @@ TEST(LaunchMessage, StartsWithItsMagicVersionAndSize) {
     EXPECT_EQ(qFromBigEndian<quint32>(message.constData() + 8), message.size() - 12);
 }
 
+// A request without a token goes as version 1, byte for byte what every earlier window reads;
+// one with a token as version 2, the token after the files.
+TEST(LaunchMessage, ATokenMakesItVersionTwoAndWithoutOneItIsVersionOneAsBefore) {
+    LaunchRequest withToken = kSample;
+    withToken.activationToken = "kwin-42";
+    const QByteArray v1 = LaunchMessage::encode(kSample);
+    const QByteArray v2 = LaunchMessage::encode(withToken);
+    EXPECT_EQ(qFromBigEndian<quint32>(v1.constData() + 4), 1u);
+    EXPECT_EQ(qFromBigEndian<quint32>(v2.constData() + 4), 2u);
+    EXPECT_EQ(v2.sliced(12), v1.sliced(12) + QByteArray("\0\0\0\7kwin-42", 11));
+    EXPECT_EQ(LaunchMessage::decode(v2), withToken);
+}
+
+TEST(LaunchMessage, ATokenIsNeverEmptyInVersionTwoNorOverItsBound) {
+    LaunchRequest oversized = kSample;
+    oversized.activationToken = QString(LaunchMessage::kMaxTokenSize + 1, 't');
+    EXPECT_TRUE(LaunchMessage::encode(oversized).isEmpty());
+    // Said by hand, as encode() never says them.
+    QByteArray v1 = LaunchMessage::encode(kSample);
+    const auto asVersion2 = [&](const QByteArray& token) {
+        QByteArray m = withNumberAt(v1, 4, 2) + token;
+        return withNumberAt(m, 8, quint32(m.size() - 12));
+    };
+    const QByteArray empty("\0\0\0\0", 4);
+    const QByteArray big = QByteArray("\0\0\x10\x01", 4) + QByteArray(4097, 't');
+    const QByteArray withNul = QByteArray("\0\0\0\3", 4) + QByteArray("a\0b", 3);
+    for (const QByteArray& token : {QByteArray(), empty, big, withNul})
+        EXPECT_FALSE(LaunchMessage::decode(asVersion2(token))) << token.size();
+    EXPECT_EQ(LaunchMessage::decode(asVersion2(QByteArray("\0\0\0\1x", 5)))->activationToken, "x");
+}
+
 TEST(LaunchMessage, EveryTruncationWaitsForMoreAndNeverDecodes) {
     const QByteArray message = LaunchMessage::encode(kSample);
     for (qsizetype n = 0; n < message.size(); ++n) {
@@ -51,7 +85,7 @@ TEST(LaunchMessage, AnotherMagicOrVersionIsRefusedFromItsFirstBytes) {
     const QByteArray message = LaunchMessage::encode(kSample);
     for (const QByteArray& wrong :
          {QByteArray("X"), QByteArray("TWLX"), QByteArray("GET / HTTP/1.1\r\n"),
-          withNumberAt(message, 4, 2), withNumberAt(message, 4, 0)}) {
+          withNumberAt(message, 4, 3), withNumberAt(message, 4, 0)}) {
         EXPECT_EQ(LaunchMessage::expectedSize(wrong), -1) << wrong.toStdString();
         EXPECT_FALSE(LaunchMessage::decode(wrong));
     }
@@ -126,14 +160,16 @@ TEST(LaunchMessage, GarbageInsideAWellFramedMessageIsRefused) {
 TEST(LaunchMessage, EveryCorruptedByteIsRefusedOrReadsBackAsItsOwnMessage) {
     // Whatever one changed byte makes of a message, a request that comes out of it is exactly
     // what that message says: encoding it again gives the same bytes.
-    const QByteArray message = LaunchMessage::encode({true, "/v", {"a.mpg", "бв"}});
-    for (qsizetype at = 0; at < message.size(); ++at) {
-        for (int mask : {0x01, 0x02, 0x10, 0x80, 0xFF}) {
-            QByteArray changed = message;
-            changed[at] = char(changed[at] ^ mask);
-            const std::optional<LaunchRequest> request = LaunchMessage::decode(changed);
-            if (request) {
-                EXPECT_EQ(LaunchMessage::encode(*request), changed) << at << " ^ " << mask;
+    for (const QByteArray& message : {LaunchMessage::encode({true, "/v", {"a.mpg", "бв"}, {}}),
+                                      LaunchMessage::encode({true, "/v", {"a.mpg"}, "tok"})}) {
+        for (qsizetype at = 0; at < message.size(); ++at) {
+            for (int mask : {0x01, 0x02, 0x10, 0x80, 0xFF}) {
+                QByteArray changed = message;
+                changed[at] = char(changed[at] ^ mask);
+                const std::optional<LaunchRequest> request = LaunchMessage::decode(changed);
+                if (request) {
+                    EXPECT_EQ(LaunchMessage::encode(*request), changed) << at << " ^ " << mask;
+                }
             }
         }
     }

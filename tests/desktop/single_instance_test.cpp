@@ -5,6 +5,7 @@
 #include "DesktopPrinting.h"
 #include "support/Wait.h"
 
+#include <fcntl.h>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -220,6 +222,55 @@ TEST_F(Instance, GarbageTruncatedOversizedAndSilentClientsAreClosedUnansweredCha
     // The server still takes a good one.
     EXPECT_EQ(exchange(good), Answer::Accepted);
     ASSERT_TRUE(waitWithEvents([&] { return received.size() == 1; }));
+}
+
+TEST_F(Instance, TheTokenTravelsWithTheRequest) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QSignalSpy received(server.get(), &InstanceServer::requestReceived);
+    const LaunchRequest request{false, "/", {"a.mpg"}, "gnome-shell/Files/42"};
+    auto later = launch(request);
+    ASSERT_TRUE(waitWithEvents([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(later.get().outcome, Outcome::HandedOver);
+    EXPECT_EQ(received[0][0].value<LaunchRequest>(), request);
+}
+
+// A window started before an upgrade reads version 1 only and closes on anything else unread:
+// the launch's files still reach it, without the token.
+TEST_F(Instance, AWindowOfAnEarlierVersionGetsTheRequestWithoutTheToken) {
+    SingleInstance::Claim first = claimHere();
+    ASSERT_EQ(first.outcome, Outcome::Listening);
+    const int listener = first.listener.get();
+    // Blocking, on a thread of its own: answers connections until it has taken one.
+    ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) & ~O_NONBLOCK);
+    std::vector<quint32> versionsSeen;
+    auto earlierWindow = std::async(std::launch::async, [&]() -> QByteArray {
+        for (;;) {
+            UniqueDescriptor connection(::accept(listener, nullptr, nullptr));
+            if (!connection)
+                return {};
+            QByteArray message(LaunchMessage::kHeaderSize, 0);
+            if (::recv(connection.get(), message.data(), size_t(message.size()), MSG_WAITALL) !=
+                message.size())
+                continue;
+            const quint32 version = qFromBigEndian<quint32>(message.constData() + 4);
+            versionsSeen.push_back(version);
+            if (version != 1)
+                continue;
+            QByteArray payload(qFromBigEndian<quint32>(message.constData() + 8), 0);
+            ::recv(connection.get(), payload.data(), size_t(payload.size()), MSG_WAITALL);
+            ::send(connection.get(), &LaunchMessage::kAccepted, 1, MSG_NOSIGNAL);
+            return message + payload;
+        }
+    });
+    const LaunchRequest request{true, "/v", {"a.mpg", "b.mpg"}, "kwin-7"};
+    const SingleInstance::Claim claim = claimHere(request);
+    EXPECT_EQ(claim.outcome, Outcome::HandedOver) << claim.problem.toStdString();
+    // Should the launch have given up, the window stops waiting.
+    if (claim.outcome != Outcome::HandedOver)
+        ::shutdown(listener, SHUT_RDWR);
+    const QByteArray taken = earlierWindow.get();
+    EXPECT_EQ(versionsSeen, std::vector<quint32>({2, 1}));
+    EXPECT_EQ(LaunchMessage::decode(taken), (LaunchRequest{true, "/v", {"a.mpg", "b.mpg"}, {}}));
 }
 
 TEST_F(Instance, ASlowClientDoesNotHoldUpTheOthers) {

@@ -147,7 +147,7 @@ struct FileStamp {
     }
 };
 FileStamp stampOf(const QString& path) {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {true, info.st_size, info.st_mtim};

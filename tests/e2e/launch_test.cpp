@@ -253,7 +253,7 @@ TEST_F(LaunchE2E, ASocketLeftByAKilledWindowIsReplaced) {
     killed.terminate(SIGKILL);
     ASSERT_TRUE(x_->waitForNoWindow(kCaption));
     // It leaves its socket behind, with no one listening.
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_FALSE(RawConnection(socketPath()).isConnected());

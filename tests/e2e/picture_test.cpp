@@ -65,7 +65,9 @@ protected:
 
     void start(const QStringList& environment) {
         AppProcess::Options options{config_.path(), {clips_->file()}};
-        options.environment = environment;
+        for (const QString& entry : environment)
+            options.extraEnvironment.insert(entry.section(QLatin1Char('='), 0, 0),
+                                            entry.section(QLatin1Char('='), 1));
         app_ = std::make_unique<AppProcess>(*x_, options);
         ASSERT_NE(x_->waitForWindow(kCaption), 0u) << app_->output().toStdString();
     }

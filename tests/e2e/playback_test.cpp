@@ -363,4 +363,25 @@ TEST_F(PlaybackE2E, DraggingTheThumbSeeksAndKeepsPlayingOrPaused) {
     EXPECT_EQ(last_.picture(), Picture::Red);
 }
 
+TEST_F(PlaybackE2E, AShiftClickSelectsTheRangeFromTheItemClickedBefore) {
+    ASSERT_NO_FATAL_FAILURE(addFiles(clips_->longDir(), {"red.mpg", "lime.mpg", "blue.mpg"}));
+    const auto selectedRows = [](const WindowShot& w) {
+        QList<int> rows;
+        for (int row = 0; row < w.listRows(); ++row)
+            if (w.row(row).background != QColor(Qt::white))
+                rows << row;
+        return rows;
+    };
+    // Upwards from the last item, as the X server delivers a click with Shift held.
+    click(rowPoint(2));
+    xdotool(moveTo(rowPoint(1)) + QStringList{"keydown", "shift", "click", "1", "keyup", "shift"});
+    const auto lastTwoSelected = [&](const WindowShot& w) {
+        return selectedRows(w) == QList<int>{1, 2};
+    };
+    ASSERT_TRUE(waitUntil(lastTwoSelected)) << last_.describe();
+    xdotool({"key", "Delete"});
+    ASSERT_TRUE(waitUntil([](const WindowShot& w) { return w.listRows() == 1; }))
+        << last_.describe();
+}
+
 } // namespace

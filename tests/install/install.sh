@@ -107,8 +107,11 @@ for clip in "$clips"/*; do
 done
 
 # Metainfo: valid, with no warning or info, and agreeing with the entry and the project.
+# AppStream before 1.0 does not know <developer>, which 1.0 asks for in place of the
+# <developer_name> it now rejects: only that one info is let through.
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-grep -E '^ *[EWI]: ' <<<"$out" && fail "appstreamcli validate reported the lines above"
+grep -E '^ *[EWI]: ' <<<"$out" | grep -v -E '^ *I: [^ ]+ unknown-tag developer$' &&
+    fail "appstreamcli validate reported the lines above"
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"

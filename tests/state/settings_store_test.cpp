@@ -43,7 +43,7 @@ QString strerrorText(int error) {
 }
 
 mode_t modeOf(const QString& path) {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;

@@ -150,6 +150,11 @@ QRect XvfbSession::windowGeometry(qulonglong window) const {
     return {x, y, w, h};
 }
 
+QRect XvfbSession::waitForWindowArea(const QString& title, int timeoutMs) const {
+    const qulonglong window = waitForWindow(title, timeoutMs);
+    return window == 0 ? QRect() : windowGeometry(window);
+}
+
 void XvfbSession::focus(qulonglong window) const {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
 }
@@ -217,32 +222,21 @@ bool XvfbSession::pickInOpenDialog(const QString& folder, const QStringList& nam
     return waitForNoWindow(title);
 }
 
-void XvfbSession::saveScreenOnFailure() const {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test || !::testing::Test::HasFailure())
-        return;
-    const QString file = QDir::current().absoluteFilePath(QString::fromLatin1(test->name()) +
-                                                          QStringLiteral(".png"));
-    if (screenshot().save(file))
-        std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(file));
-}
-
 QString tarnwickBinary() {
     return QString::fromLocal8Bit(qgetenv("TARNWICK_BINARY"));
 }
 
-AppProcess::AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args)
+AppProcess::AppProcess(const DisplaySession& x, const QString& configHome, const QStringList& args)
     : AppProcess(x, Options{configHome, args}) {}
 
-AppProcess::AppProcess(const XvfbSession& x, const Options& options) {
+AppProcess::AppProcess(const DisplaySession& x, const Options& options) {
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.configHome);
     if (!options.runtimeDir.isEmpty())
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), options.runtimeDir);
+    env.insert(options.extraEnvironment);
     // Library leaks at exit are not this test's concern; the unit tests check ours.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    for (const QString& entry : options.environment)
-        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     if (!options.workingDir.isEmpty())

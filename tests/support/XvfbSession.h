@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DisplaySession.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <QElapsedTimer>
@@ -13,16 +15,21 @@ struct _XDisplay;
 
 // An X server of the test's own (Xvfb, 1280x1024x24, no window manager) for end-to-end tests,
 // with a connection of the test's own to read the screen and the keyboard map.
-class XvfbSession {
+class XvfbSession : public DisplaySession {
 public:
     XvfbSession();
-    ~XvfbSession();
+    ~XvfbSession() override;
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
 
-    bool isRunning() const { return connection_ != nullptr; }
+    Kind kind() const override { return Kind::X11; }
+    QString name() const override { return QStringLiteral("X11 (Xvfb)"); }
+    bool isRunning() const override { return connection_ != nullptr; }
     const QString& display() const { return display_; }
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment() const override;
+    QImage grabScreen() const override { return screenshot(); }
+    // With no window manager the frame is the client area.
+    QRect waitForWindowArea(const QString& title, int timeoutMs = 60000) const override;
 
     // Runs a command (xdotool, xwininfo ...) on this display; returns its standard output.
     QString run(const QString& program, const QStringList& args, int timeoutMs = 20000) const;
@@ -51,9 +58,6 @@ public:
     // each quoted, and Return. Waits until the dialog has gone; false when it never showed or
     // never went.
     bool pickInOpenDialog(const QString& folder, const QStringList& names) const;
-    // When the running test has failed: saves the whole screen beside the test program and
-    // says where.
-    void saveScreenOnFailure() const;
 
 private:
     struct Closer {
@@ -64,8 +68,9 @@ private:
     std::unique_ptr<_XDisplay, Closer> connection_;
 };
 
-// The real program, started on an Xvfb display with a settings folder of its own; optionally
-// with a runtime folder, a working folder and more of the environment of the test's choosing.
+// The real program, started on a display of the test's own (Xvfb, or a Wayland compositor) with
+// a settings folder of its own; optionally with a runtime folder, a working folder and more
+// environment of the test's choosing.
 class AppProcess {
 public:
     struct Options {
@@ -73,11 +78,10 @@ public:
         QStringList args = {};
         QString runtimeDir = {};
         QString workingDir = {};
-        // More of the environment, "NAME=value" each.
-        QStringList environment = {};
+        QProcessEnvironment extraEnvironment = {};
     };
-    AppProcess(const XvfbSession& x, const QString& configHome, const QStringList& args = {});
-    AppProcess(const XvfbSession& x, const Options& options);
+    AppProcess(const DisplaySession& x, const QString& configHome, const QStringList& args = {});
+    AppProcess(const DisplaySession& x, const Options& options);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

@@ -18,7 +18,7 @@ protected:
 
     // Every save replaces the file, so a new inode means something was written.
     ino_t storeInode() const {
-        struct stat info {};
+        struct stat info = {};
         return ::stat(QFile::encodeName(storePath()).constData(), &info) == 0 ? info.st_ino : 0;
     }
     bool storeHolds(const QByteArray& text, int timeoutMs = 10000) const {

@@ -34,9 +34,8 @@ protected:
         view = window->playlistView;
         for (const char* name : {"a.mpg", "b.mpg", "c.mpg"})
             file(name);
-        window->setFileChooser([this] {
-            return QStringList{path("a.mpg"), path("b.mpg"), path("c.mpg")};
-        });
+        const QStringList chosen{path("a.mpg"), path("b.mpg"), path("c.mpg")};
+        window->setFileChooser([chosen] { return chosen; });
         window->addFiles();
         QApplication::processEvents();
     }

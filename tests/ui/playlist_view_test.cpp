@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -28,16 +29,12 @@ protected:
         QApplication::processEvents();
     }
 
+    // As the window system delivers a click, with the application's keyboard modifiers set too:
+    // the view may read those rather than the event's (Qt 6.8 does).
     void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPoint at = view.visualRect(list.model()->index(row)).center();
         ASSERT_TRUE(view.viewport()->rect().contains(at)) << row;
-        const QPointF global = view.viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          modifiers);
-        QApplication::sendEvent(view.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            modifiers);
-        QApplication::sendEvent(view.viewport(), &release);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, at);
     }
 
     void press(Qt::Key key) {

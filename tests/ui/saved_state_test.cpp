@@ -34,7 +34,7 @@ TEST_F(SavedState, FirstRunStartsFromDefaultsAndTheFirstCloseStoresEverything) {
         EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(209, 100));
         // The restore leaves the settings key behind.
         EXPECT_TRUE(readStore().contains("[HKEY_CURRENT_USER\\.\\Tarnwick.ini]"));
-        struct stat info {};
+        struct stat info = {};
         ASSERT_EQ(::stat(QFile::encodeName(storePath()).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         form->close();
@@ -223,6 +223,92 @@ TEST_F(SavedState, PlacementTable) {
             EXPECT_EQ(form->normalGeometry().size(), c.frame.size());
         }
     }
+}
+
+// Where the window system keeps positions to itself (Wayland), the size and the state come back
+// and the stored left and top are written back exactly as they were read, whatever Qt reports
+// as the window's position there.
+TEST_F(SavedState, WherePositionsAreHiddenTheStoredLeftAndTopSurviveAndTheSizeIsKept) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QByteArray suffix = QString("(%1x%2)").arg(screen.width()).arg(screen.height()).toUtf8();
+    const int ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    struct Case {
+        const char* name;
+        QByteArray values;
+        QSize restoredSize;
+        QSize resizeTo; // empty: left as restored
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"a place saved on X11",
+         "\"NormPos\"=\"123,77,931,589\"\r\n",
+         {808, 512},
+         {},
+         "123,77,931,589"},
+        {"resized meanwhile",
+         "\"NormPos\"=\"123,77,931,589\"\r\n",
+         {808, 512},
+         {900, 600},
+         "123,77,1023,677"},
+        {"negative and off-screen edges stay as they were",
+         "\"NormPos\"=\"-1500,-40,-692,472\"\r\n",
+         {808, 512},
+         {},
+         "-1500,-40,-692,472"},
+        {"the screen's own NormPos wins",
+         "\"NormPos\"=\"10,20,610,420\"\r\n\"NormPos" + suffix + "\"=\"30,40,530,440\"\r\n",
+         {500, 400},
+         {},
+         "30,40,530,440"},
+        {"other pixels per inch: the size is not applied, the place is still kept",
+         "\"NormPos\"=\"123,77,931,589\"\r\n\"PixelsPerInch\"=\"" + QByteArray::number(ppi + 24) +
+             "\"\r\n",
+         {811, 542},
+         {},
+         "123,77,934,619"},
+        {"nothing stored: the designed place",
+         "\"Flags\"=\"0\"\r\n",
+         {811, 542},
+         {},
+         "209,100,1020,642"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStore(kForm + c.values);
+        {
+            std::future<StoredState> reading = StoredState::readAhead(storePath());
+            auto form = make();
+            form->setPositions(WindowPlacementAdapter::Positions::Hidden);
+            form->restoreFrom(std::move(reading));
+            form->show();
+            EXPECT_EQ(form->size(), c.restoredSize);
+            if (!c.resizeTo.isEmpty())
+                form->resize(c.resizeTo);
+            // Wherever Qt thinks the window is, the save does not take it from there.
+            form->move(-3, -30);
+            form->close();
+        }
+        const QByteArray text = readStore();
+        EXPECT_TRUE(text.contains("\"NormPos\"=\"" + c.saved + "\"")) << text.constData();
+        EXPECT_TRUE(text.contains("\"NormPos" + suffix + "\"=\"" + c.saved + "\""))
+            << text.constData();
+    }
+}
+
+TEST_F(SavedState, WherePositionsAreHiddenAMaximizedWindowKeepsItsNormalSize) {
+    writeStore(kForm + "\"NormPos\"=\"123,77,931,589\"\r\n\"ShowCmd\"=\"3\"\r\n");
+    {
+        std::future<StoredState> reading = StoredState::readAhead(storePath());
+        auto form = make();
+        form->setPositions(WindowPlacementAdapter::Positions::Hidden);
+        form->restoreFrom(std::move(reading));
+        form->show();
+        EXPECT_TRUE(form->isMaximized());
+        form->close();
+    }
+    const QByteArray text = readStore();
+    EXPECT_TRUE(text.contains("\"NormPos\"=\"123,77,931,589\"")) << text.constData();
+    EXPECT_TRUE(text.contains("\"ShowCmd\"=\"3\"")) << text.constData();
 }
 
 TEST_F(SavedState, MinimizedShowCommandsShowTheWindowThenMinimizeIt) {
