@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
-# Fuzzes the settings file's reader and writer for as long as asked (default 600 seconds), from
-# a random seed, starting from tests/fuzz/corpus and what earlier runs found (build/fuzz/found).
-# Uses the fuzz target the test build makes. An input that fails lands in build/fuzz/ as
-# crash-* (or leak-*, timeout-*): mend the cause, then copy it into tests/fuzz/corpus, where the
-# test command replays it from then on. To fold a long run's finds into the checked-in corpus:
-#   build/asan/tests/fuzz/target/registry_reader_fuzz -merge=1 tests/fuzz/corpus build/fuzz/found
-# Usage: scripts/fuzz.sh [seconds]
+# Fuzzes the readers of outside input for as long as asked (default 600 seconds each), from a
+# random seed: the settings file's reader and writer (registry) and the playlist files' reader
+# and writer (playlist), the named ones or both in turn. Each starts from its checked-in corpus
+# (tests/fuzz/corpus, tests/fuzz/playlist_corpus) and what earlier runs found
+# (build/fuzz/<target>/found), with the fuzz targets the test build makes. An input that fails
+# lands in build/fuzz/<target>/ as crash-* (or leak-*, timeout-*): mend the cause, then copy it
+# into the target's corpus, where the test command replays it from then on. To fold a long run's
+# finds into the checked-in corpus:
+#   build/asan/tests/fuzz/target/playlist_reader_fuzz -merge=1 tests/fuzz/playlist_corpus \
+#       build/fuzz/playlist/found
+# Usage: scripts/fuzz.sh [seconds] [registry|playlist ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-600}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(registry playlist)
+# The target's corpus and dictionary.
+inputs_of() {
+    case $1 in
+    registry) corpus=$root/tests/fuzz/corpus dict=$root/tests/fuzz/registry.dict ;;
+    playlist) corpus=$root/tests/fuzz/playlist_corpus dict=$root/tests/fuzz/playlist.dict ;;
+    *)
+        echo "fuzz.sh: unknown target '$1' (registry or playlist)" >&2
+        exit 2
+        ;;
+    esac
+}
+for target in "${targets[@]}"; do
+    inputs_of "$target"
+done
 bash scripts/deps.sh test
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
-cmake --build build/asan --target registry_reader_fuzz >/dev/null
-binary=$root/build/asan/tests/fuzz/target/registry_reader_fuzz
-work=$root/build/fuzz
-mkdir -p "$work/found"
-cd "$work"
-exec "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
-    -dict="$root/tests/fuzz/registry.dict" -artifact_prefix="$work/" -print_final_stats=1 \
-    "$work/found" "$root/tests/fuzz/corpus"
+cmake --build build/asan --target fuzz_targets >/dev/null
+status=0
+for target in "${targets[@]}"; do
+    inputs_of "$target"
+    binary=$root/build/asan/tests/fuzz/target/${target}_reader_fuzz
+    work=$root/build/fuzz/$target
+    mkdir -p "$work/found"
+    echo "fuzz.sh: $target for $seconds seconds"
+    (cd "$work" && "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -max_len=65536 -dict="$dict" -artifact_prefix="$work/" -print_final_stats=1 \
+        "$work/found" "$corpus") || status=$?
+done
+exit $status

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "common/Exception.h"
+#include "playlist/PlaylistFile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-// Files handed in from outside the program (a command line, a later launch, a drop), sorted
-// into those the list takes and those it refuses. Only local files are taken: a URI of any
-// other kind, a file that does not exist or one that is no regular file is refused, named in
-// one message. A folder gives the movie files in it, in natural name order, without its
-// subfolders.
+// Files handed in from outside the program (a command line, a later launch, a drop, the open
+// dialog), sorted into those the list takes and those it refuses. Only local files are taken: a
+// URI of any other kind, a file that does not exist or one that is no regular file is refused,
+// named in one message. A folder gives the movie files in it, in natural name order, without its
+// subfolders. A playlist file (.m3u, .m3u8, .pls) gives the files it names, in its order: its
+// relative entries are taken against its own folder, file:// URIs are decoded, and what would be
+// refused as given is refused too, as are playlists it names (never read, so no list leads
+// round to itself). The playlist file itself never comes in.
 class IncomingFiles {
 public:
     IncomingFiles() = default;
@@ -23,6 +27,8 @@ public:
     static IncomingFiles fromArguments(const QStringList& arguments, const QString& baseFolder);
     // A drop's URLs.
     static IncomingFiles fromUrls(const QList<QUrl>& urls);
+    // Files chosen in a file dialog: playlists as above, the rest taken as they are.
+    static IncomingFiles fromChosenFiles(const QStringList& paths);
 
     // Absolute, clean local paths, in the order given.
     const QStringList& files() const { return files_; }
@@ -34,10 +40,17 @@ public:
     // The name patterns of the open dialog's movie filter; a folder gives the files they match.
     static const QStringList& moviePatterns();
 
+    // The largest playlist file read, in bytes: some 500,000 entries.
+    static constexpr qint64 kMaxPlaylistBytes = 64 << 20;
+
 private:
-    void addLocal(const QString& path);
+    // Where a name came from: a playlist's entries are not followed into other playlists.
+    enum class Source { Given, Playlist };
+
+    void addLocal(const QString& path, Source source);
     void addFolder(const QString& path);
-    void addUrl(const QUrl& url, const QString& shown);
+    void addUrl(const QUrl& url, const QString& shown, Source source);
+    void addPlaylist(const QString& path, PlaylistFile::Format format);
     void refuse(const QString& name, const QString& why);
 
     QStringList files_;

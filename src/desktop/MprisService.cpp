@@ -305,7 +305,8 @@ void MprisService::refuseCall(const QString& message) {
 }
 
 void MprisService::open(const QString& file) {
-    run([this, file] { controller_.openFiles(IncomingFiles({file}, {}), true); });
+    // A playlist file gives the files it names.
+    run([this, file] { controller_.openFiles(IncomingFiles::fromArguments({file}, {}), true); });
 }
 
 // --- announcements --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -49,3 +50,12 @@ private:
     FileSystem* fileSystem_;
     int fd_;
 };
+
+// Calls the system call again for as long as a signal interrupts it.
+template <class Call> auto retryOnSignal(Call call) {
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}

@@ -1,6 +1,7 @@
 #include "state/RegistryFile.h"
 
 #include "common/Exception.h"
+#include "state/AtomicFile.h"
 #include "state/RegistryReader.h"
 #include "state/RegistryWriter.h"
 
@@ -26,14 +27,6 @@ QString reason(int error) {
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
-}
-
-template <class Call> auto retryOnSignal(Call call) {
-    decltype(call()) result;
-    do
-        result = call();
-    while (result < 0 && errno == EINTR);
-    return result;
 }
 
 // Holds the lock file's exclusive lock for one transaction. The lock belongs to the open file
@@ -172,50 +165,12 @@ void RegistryFile::createFolder() const {
 }
 
 void RegistryFile::writeFile(const RegistryKey& root) const {
-    FileSystem& fs = *fileSystem_;
-    const QByteArray target = native(path_);
-    const QByteArray temp = native(path_ + QStringLiteral(".tmp"));
-    int error = 0;
-    {
-        FileDescriptor fd(fs, retryOnSignal([&] {
-                              return fs.openFile(
-                                  temp.constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-                          }));
-        if (!fd.isValid())
-            fail(QStringLiteral("Cannot save the settings file"), path_, errno);
-        if (fs.changeMode(fd.get(), 0600) != 0)
-            error = errno;
-        RegistryWriter::write(root, [&](QByteArrayView bytes) {
-            for (qsizetype done = 0; error == 0 && done < bytes.size();) {
-                const ssize_t n = retryOnSignal([&] {
-                    return fs.writeFile(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
-                });
-                if (n < 0)
-                    error = errno;
-                else if (n == 0)
-                    error = ENOSPC;
-                else
-                    done += n;
-            }
-        });
-        if (error == 0 && fs.syncFile(fd.get()) != 0)
-            error = errno;
-        if (fd.close() != 0 && error == 0)
-            error = errno;
-    }
-    if (error == 0 && fs.renameFile(temp.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        fs.removeFile(temp.constData());
+    // The lock keeps other writers off the one temporary name, which a crash may have left.
+    const int error = AtomicFile::replace(
+        *fileSystem_, {path_, path_ + QStringLiteral(".tmp"), 0600},
+        [&](const AtomicFile::ByteSink& sink) { RegistryWriter::write(root, sink); });
+    if (error != 0)
         fail(QStringLiteral("Cannot save the settings file"), path_, error);
-    }
-    // Makes the rename itself last; the new file is in place already, so a failure here is
-    // not worth failing the save for.
-    const FileDescriptor folder(
-        fs, fs.openFile(native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (folder.isValid())
-        fs.syncFile(folder.get());
 }
 
 QString RegistryFile::moveAside() const {

@@ -3,12 +3,16 @@
 #include "control/Controller.h"
 #include "control/SliderRange.h"
 #include "media/MediaPlayer.h"
+#include "playlist/PlaylistFile.h"
+#include "state/AtomicFile.h"
 #include "state/SettingsStore.h"
 #include "ui/DockLayout.h"
 #include "ui/FullScreenMode.h"
 #include "ui/Glyphs.h"
+#include "ui/ListMenu.h"
 #include "ui/OpenDialog.h"
 #include "ui/Panels.h"
+#include "ui/PlaylistDialogs.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "ui/UrlDropFilter.h"
@@ -19,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -48,7 +53,8 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& captio
 MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     : QWidget(parent), player_(std::move(player)), openDialog_(std::make_unique<OpenDialog>()),
       title_(applicationTitle(QCoreApplication::applicationFilePath())),
-      presentError_(messageBoxPresenter(this)), placement_(*this),
+      presentError_(messageBoxPresenter(this)),
+      playlistDialogs_(std::make_unique<PlaylistDialogs>()), placement_(*this),
       stateStorage_(SettingsStore::defaultPath()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
@@ -159,6 +165,12 @@ void MainWindow::bindEvents() {
             [&c] { c.run([&c] { c.activateItem(); }); });
     connect(playlistView, &PlaylistView::enterPressed, this,
             [&c] { c.run([&c] { c.activateItem(); }); });
+    ListMenu::Commands listCommands;
+    listCommands.saveList = [this] { saveList(); };
+    listCommands.addPlaylist = [this] { addPlaylists(); };
+    listCommands.deleteSelected = [&c] { c.run([&c] { c.deleteSelected(); }); };
+    listCommands.clearList = [&c] { c.run([&c] { c.clearList(); }); };
+    listMenu = new ListMenu(*playlistView, playlist_, std::move(listCommands));
     connect(videoView, &VideoView::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
     // Drops: files on the list go where they are dropped, files on the video are played, and
     // the list's own items move.
@@ -201,7 +213,26 @@ void MainWindow::addFiles() {
     controller_->run([this] {
         const QStringList chosen = chooseFiles_ ? chooseFiles_() : openDialog_->execute(this);
         if (!chosen.isEmpty())
-            controller_->addFiles(chosen);
+            controller_->openFiles(IncomingFiles::fromChosenFiles(chosen), false);
+    });
+}
+
+void MainWindow::saveList() {
+    controller_->run([this] {
+        const QString path =
+            chooseSaveFile_ ? chooseSaveFile_() : playlistDialogs_->chooseSaveFile(this);
+        // Relative items are the current folder's, as the player takes them.
+        if (!path.isEmpty())
+            AtomicFile::save(path, PlaylistFile::writeM3u(playlist_.items(), QDir::currentPath()));
+    });
+}
+
+void MainWindow::addPlaylists() {
+    controller_->run([this] {
+        const QStringList chosen =
+            choosePlaylists_ ? choosePlaylists_() : playlistDialogs_->choosePlaylists(this);
+        if (!chosen.isEmpty())
+            controller_->openFiles(IncomingFiles::fromChosenFiles(chosen), false);
     });
 }
 

@@ -15,8 +15,10 @@
 class BevelPanel;
 class Controller;
 class FullScreenMode;
+class ListMenu;
 class MediaPlayer;
 class OpenDialog;
+class PlaylistDialogs;
 class PlaylistView;
 class PositionSlider;
 class QCheckBox;
@@ -48,6 +50,7 @@ public:
     VideoPanel* videoPanel;
     VideoView* videoView;
     PositionSlider* positionSlider;
+    ListMenu* listMenu;
 
     MediaPlayer& player() { return *player_; }
     Playlist& playlist() { return playlist_; }
@@ -56,8 +59,13 @@ public:
     const StateStorage& stateStorage() const { return stateStorage_; }
     Checkpoints& checkpoints() { return checkpoints_; }
 
-    // The add command: the open-file dialog, then the chosen files go to the end of the list.
+    // The add command: the open-file dialog, then the chosen files go to the end of the list
+    // (a playlist file: the files it names).
     void addFiles();
+    // The list menu's commands: the list written to the playlist file chosen in a save dialog,
+    // and the files the playlist files chosen in an open dialog name added to the end.
+    void saveList();
+    void addPlaylists();
 
     // The restore takes its file from reading, a read of stateStorage().filePath() begun before
     // the window was built, rather than reading the file itself.
@@ -76,6 +84,14 @@ public:
     void setErrorPresenter(ErrorPresenter presenter) { presentError_ = std::move(presenter); }
     // Replaces the open-file dialog, for tests: returns the chosen files, empty when cancelled.
     void setFileChooser(std::function<QStringList()> chooser) { chooseFiles_ = std::move(chooser); }
+    // Replace the list menu's dialogs, for tests: the save dialog returns a path, empty when
+    // cancelled; the open dialog as above.
+    void setSaveFileChooser(std::function<QString()> chooser) {
+        chooseSaveFile_ = std::move(chooser);
+    }
+    void setPlaylistChooser(std::function<QStringList()> chooser) {
+        choosePlaylists_ = std::move(chooser);
+    }
     // Whether the window system tells the window's position; the platform's answer unless a
     // test says otherwise before the first show.
     void setPositions(WindowPlacementAdapter::Positions positions) {
@@ -107,6 +123,9 @@ private:
     QString title_;
     ErrorPresenter presentError_;
     std::function<QStringList()> chooseFiles_;
+    std::unique_ptr<PlaylistDialogs> playlistDialogs_;
+    std::function<QString()> chooseSaveFile_;
+    std::function<QStringList()> choosePlaylists_;
     WindowPlacementAdapter placement_;
     StateStorage stateStorage_;
     std::future<StoredState> storedReading_;

@@ -1,14 +1,18 @@
 #include "ui/OpenDialog.h"
 
 #include "control/IncomingFiles.h"
+#include "playlist/PlaylistFile.h"
 
 #include <QFileDialog>
 
 const QStringList& OpenDialog::filters() {
-    // The movie patterns are the ones a dropped folder is filtered by.
-    static const QStringList list{QStringLiteral("Movie Files (%1)")
-                                      .arg(IncomingFiles::moviePatterns().join(QLatin1Char(' '))),
-                                  QStringLiteral("All Files (*)")};
+    // The movie patterns are the ones a dropped folder is filtered by; playlist files give the
+    // files they name.
+    static const QStringList list{
+        QStringLiteral("Movie Files (%1)")
+            .arg(
+                (IncomingFiles::moviePatterns() + PlaylistFile::patterns()).join(QLatin1Char(' '))),
+        QStringLiteral("All Files (*)")};
     return list;
 }
 

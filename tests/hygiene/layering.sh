@@ -18,7 +18,7 @@ declare -A allowed=(
 # Test folders and the src folders they test; support/ is the tests' own.
 declare -A tested=(
     [playlist]=playlist [media]=media [control]=control [state]=state [desktop]=desktop
-    [ui]=app [e2e]=app [fuzz]=state
+    [ui]=app [e2e]=app [fuzz]="state playlist"
 )
 
 status=0
@@ -51,8 +51,13 @@ done
 for dir in tests/*/; do
     name=$(basename "$dir")
     [[ -z ${tested[$name]+x} ]] && continue
+    layers=""
+    for layer in ${tested[$name]}; do
+        layers+=" ${allowed[$layer]}"
+    done
     while IFS= read -r -d '' file; do
-        check "$file" ${allowed[${tested[$name]}]}
+        # shellcheck disable=SC2086 # the folders are words
+        check "$file" $layers
     done < <(find "$dir" \( -name '*.h' -o -name '*.cpp' \) -print0)
 done
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks every installed file: where it lands,
 # that the desktop entry and the metainfo validate and agree with each other, that the entry
-# claims the types a file manager gives real movie files, the icon sizes, and the manual page.
+# claims the types a file manager gives real movie and playlist files, the icon sizes, and the
+# manual page.
 # Usage: install.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
 build=$1 source=$2 version=$3
@@ -100,11 +101,18 @@ CLIPS
     printf 'data\x00\x00\x00\x00'
     cat "$clips/avseq01.dat"
 } >"$clips/cdxa.dat"
+# Playlist files as other players write them.
+printf '#EXTM3U\n#EXTINF:1,Movie\n/films/movie.mpg\n' >"$clips/list.m3u8"
+printf '/films/movie.mpg\r\n' >"$clips/list.m3u"
+printf '[playlist]\nFile1=/films/movie.mpg\nNumberOfEntries=1\nVersion=2\n' >"$clips/list.pls"
 for clip in "$clips"/*; do
     type=$(GIO_USE_VFS=local gio info -a standard::content-type "$clip" |
         sed -n 's/^ *standard::content-type: //p')
     [[ " ${types[*]} " == *" $type "* ]] || fail "${clip##*/} is $type, which the entry does not claim"
 done
+# A stream's playlist names no local files.
+[[ " ${types[*]} " != *" application/vnd.apple.mpegurl "* ]] ||
+    fail "the entry claims application/vnd.apple.mpegurl, the type of a stream"
 
 # Metainfo: valid, with no warning or info, and agreeing with the entry and the project.
 # AppStream before 1.0 does not know <developer>, which 1.0 asks for in place of the
@@ -115,6 +123,14 @@ grep -E '^ *[EWI]: ' <<<"$out" | grep -v -E '^ *I: [^ ]+ unknown-tag developer$'
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
+# The types the metainfo names are the entry's, the playlists' among them.
+mediatypes=$(sed -n 's|^ *<mediatype>\(.*\)</mediatype>$|\1|p' "$metainfo")
+for type in audio/x-mpegurl audio/mpegurl audio/x-scpls; do
+    grep -qx "$type" <<<"$mediatypes" || fail "the metainfo does not name $type"
+done
+for type in $mediatypes; do
+    [[ " ${types[*]} " == *" $type "* ]] || fail "the metainfo names $type, which the entry does not claim"
+done
 newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 [[ $newest == "$version" ]] || fail "the newest release in the metainfo is $newest, the project's $version"
 

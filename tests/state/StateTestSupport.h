@@ -1,5 +1,9 @@
 #pragma once
 
+#include "state/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
@@ -7,6 +11,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+inline QString strerrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 inline QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -69,4 +77,55 @@ protected:
 
 private:
     QTemporaryDir dir_;
+};
+
+// Fails one step of writing the new file.
+class FaultyFileSystem : public FileSystem {
+public:
+    enum class Step { None, Write, Sync, Close, Rename };
+    Step failing = Step::None;
+    int error = 0;
+
+    ssize_t writeFile(int fd, const void* data, size_t size) override {
+        writtenFd_ = fd;
+        if (failing != Step::Write)
+            return FileSystem::writeFile(fd, data, size);
+        // The disk fills up half way.
+        if (!wroteSome_ && size > 1) {
+            wroteSome_ = true;
+            return FileSystem::writeFile(fd, data, size / 2);
+        }
+        return fault();
+    }
+    int syncFile(int fd) override {
+        return failing == Step::Sync && fd == writtenFd_ ? fault() : FileSystem::syncFile(fd);
+    }
+    int closeFile(int fd) override {
+        const int result = FileSystem::closeFile(fd);
+        return failing == Step::Close && fd == writtenFd_ ? fault() : result;
+    }
+    int renameFile(const char* from, const char* to) override {
+        return failing == Step::Rename ? fault() : FileSystem::renameFile(from, to);
+    }
+
+private:
+    int fault() const {
+        errno = error;
+        return -1;
+    }
+    int writtenFd_ = -1;
+    bool wroteSome_ = false;
+};
+
+// Each step of writing a file failing with a reason the system gives there.
+struct FileFault {
+    const char* name;
+    FaultyFileSystem::Step step;
+    int error;
+};
+inline const FileFault kFileFaults[] = {
+    {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
+    {"flush fails", FaultyFileSystem::Step::Sync, EIO},
+    {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
+    {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
 };

@@ -38,10 +38,6 @@ QString registryError(const std::function<void()>& call) {
     return QStringLiteral("<no ERegistryException>");
 }
 
-QString strerrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 mode_t modeOf(const QString& path) {
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -407,61 +403,8 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeFailsTheSaveWithItsReason) {
     }
 }
 
-namespace {
-
-// Fails one step of writing the new file.
-class FaultyFileSystem : public FileSystem {
-public:
-    enum class Step { None, Write, Sync, Close, Rename };
-    Step failing = Step::None;
-    int error = 0;
-
-    ssize_t writeFile(int fd, const void* data, size_t size) override {
-        writtenFd_ = fd;
-        if (failing != Step::Write)
-            return FileSystem::writeFile(fd, data, size);
-        // The disk fills up half way.
-        if (!wroteSome_ && size > 1) {
-            wroteSome_ = true;
-            return FileSystem::writeFile(fd, data, size / 2);
-        }
-        return fault();
-    }
-    int syncFile(int fd) override {
-        return failing == Step::Sync && fd == writtenFd_ ? fault() : FileSystem::syncFile(fd);
-    }
-    int closeFile(int fd) override {
-        const int result = FileSystem::closeFile(fd);
-        return failing == Step::Close && fd == writtenFd_ ? fault() : result;
-    }
-    int renameFile(const char* from, const char* to) override {
-        return failing == Step::Rename ? fault() : FileSystem::renameFile(from, to);
-    }
-
-private:
-    int fault() const {
-        errno = error;
-        return -1;
-    }
-    int writtenFd_ = -1;
-    bool wroteSome_ = false;
-};
-
-} // namespace
-
 TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileWholeAndCanBeRetried) {
-    struct Case {
-        const char* name;
-        FaultyFileSystem::Step step;
-        int error;
-    };
-    const Case cases[] = {
-        {"disk full while writing", FaultyFileSystem::Step::Write, ENOSPC},
-        {"flush fails", FaultyFileSystem::Step::Sync, EIO},
-        {"close reports a late error", FaultyFileSystem::Step::Close, EDQUOT},
-        {"rename fails", FaultyFileSystem::Step::Rename, EXDEV},
-    };
-    for (const Case& c : cases) {
+    for (const FileFault& c : kFileFaults) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
         {

@@ -198,13 +198,18 @@ bool XvfbSession::addKeysFor(const QString& text) const {
 }
 
 bool XvfbSession::pickInOpenDialog(const QString& folder, const QStringList& names) const {
-    const QString title = QStringLiteral("^Open$");
     QStringList quoted;
     for (const QString& name : names)
         quoted << QLatin1Char('"') + name + QLatin1Char('"');
-    const QString typed = quoted.join(QLatin1Char(' '));
+    QStringList entries;
+    if (!folder.isEmpty())
+        entries << folder;
+    return enterInFileDialog(QStringLiteral("^Open$"), entries << quoted.join(QLatin1Char(' ')));
+}
+
+bool XvfbSession::enterInFileDialog(const QString& title, const QStringList& entries) const {
     const qulonglong dialog = waitForWindow(title, 20000);
-    if (dialog == 0 || !addKeysFor(folder + typed))
+    if (dialog == 0 || !addKeysFor(entries.join(QString())))
         return false;
     // Off the dialog, so that the pointer picks no completion the name field offers.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
@@ -212,13 +217,10 @@ bool XvfbSession::pickInOpenDialog(const QString& folder, const QStringList& nam
     focus(dialog);
     // The name field may offer the last file chosen.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    const auto enter = [this](const QString& text) {
+    for (const QString& text : entries) {
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    };
-    if (!folder.isEmpty())
-        enter(folder);
-    enter(typed);
+    }
     return waitForNoWindow(title);
 }
 

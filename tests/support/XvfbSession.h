@@ -58,6 +58,9 @@ public:
     // each quoted, and Return. Waits until the dialog has gone; false when it never showed or
     // never went.
     bool pickInOpenDialog(const QString& folder, const QStringList& names) const;
+    // The same in any file dialog, by its title (a pattern): each entry typed into the name
+    // field and Return.
+    bool enterInFileDialog(const QString& title, const QStringList& entries) const;
 
 private:
     struct Closer {

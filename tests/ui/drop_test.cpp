@@ -150,9 +150,49 @@ TEST_F(Drops, AFolderGivesItsMovieFilesInNaturalOrderWithoutItsSubfolders) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
+// A folder gives the movie files the add dialog shows, but not the playlist files it also shows.
 TEST(DroppedFolders, AreFilteredAsTheAddDialogFiltersMovies) {
     EXPECT_EQ(OpenDialog::filters(),
-              QStringList({"Movie Files (*.mpg *.mpeg *.avi *.mov *.dat)", "All Files (*)"}));
+              QStringList({"Movie Files (*.mpg *.mpeg *.avi *.mov *.dat *.m3u *.m3u8 *.pls)",
+                           "All Files (*)"}));
+}
+
+TEST_F(Drops, APlaylistGoesWhereItIsDroppedAsTheFilesItNamesAndNothingPlays) {
+    file("x.mpg");
+    file("sub/y.mpg");
+    QFile pls(path("sub/list.pls"));
+    ASSERT_TRUE(pls.open(QIODevice::WriteOnly));
+    pls.write("[playlist]\r\nFile3=y.mpg\r\nFile2=http://radio.example/stream\r\nFile1=" +
+              url("x.mpg").toEncoded() + "\r\nNumberOfEntries=3\r\n");
+    pls.close();
+    window->controller().setCurrentIndex(1);
+    select({2});
+    list().setFocusRow(2);
+    EXPECT_EQ(dropOnList(onRow(1, false), {QUrl::fromLocalFile(pls.fileName())}), Qt::CopyAction);
+    EXPECT_EQ(names(), QStringList({"a.mpg", "x.mpg", "sub/y.mpg", "b.mpg", "c.mpg"}));
+    // The current item, the selection and the focus stay on their files.
+    EXPECT_EQ(window->controller().currentIndex(), 3);
+    EXPECT_EQ(list().selectedCount(), 1);
+    EXPECT_TRUE(list().isSelected(4));
+    EXPECT_EQ(list().focusRow(), 4);
+    EXPECT_TRUE(player->calls().isEmpty());
+    EXPECT_EQ(
+        errors,
+        QStringList{"Not added to the list:\nhttp://radio.example/stream (not a local file)"});
+}
+
+TEST_F(Drops, APlaylistOnTheVideoIsAppendedAndItsFirstFilePlays) {
+    file("x.mpg");
+    file("y.mpg");
+    QFile m3u(path("list.m3u8"));
+    ASSERT_TRUE(m3u.open(QIODevice::WriteOnly));
+    m3u.write("#EXTM3U\ny.mpg\nx.mpg\n");
+    m3u.close();
+    EXPECT_EQ(dropUrls(window->videoPanel, {100, 100}, {url("list.m3u8")}), Qt::CopyAction);
+    EXPECT_EQ(names(), QStringList({"a.mpg", "b.mpg", "c.mpg", "y.mpg", "x.mpg"}));
+    EXPECT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_EQ(player->fileName(), path("y.mpg"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST_F(Drops, OtherSchemesAndMissingFilesAreNamedWhileTheRestIsAdded) {

@@ -1,0 +1,11 @@
+[playlist]
+File2=b.mpg
+Title2=B
+File1=/a.mpg
+Length1=-1
+file10=j
+File2=b2
+NumberOfEntries=3
+Version=2
+[other]
+File3=no
