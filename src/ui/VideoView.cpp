@@ -41,6 +41,8 @@ bool VideoView::makeOpenGlVideo() {
     openGl_->setFormat(videoSurfaceFormat());
     openGl_->setGeometry(rect());
     openGl_->setPictureShown(pictureShown_);
+    // Made last, it would cover the view's other children (what is drawn over the picture).
+    openGl_->lower();
     openGl_->show();
     if (!openGl_->isValid()) {
         delete openGl_;
