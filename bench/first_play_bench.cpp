@@ -41,7 +41,8 @@ Timing runOnce(Screen& screen, const std::vector<std::string>& command,
     writeSettings(config.path(), clips, false, false, 1);
     screen.forgetEvents();
     const auto start = Clock::now();
-    Process program(command, {"XDG_CONFIG_HOME=" + config.path()});
+    Process program(command, {"XDG_CONFIG_HOME=" + config.path(),
+                              "XDG_STATE_HOME=" + config.path() + "/state"});
     if (!screen.waitForMap(60000))
         return {};
     // Painted: the play button's face is there.

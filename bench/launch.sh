@@ -21,7 +21,7 @@ cleanup() {
 source bench/xvfb.sh
 trap cleanup EXIT
 start_xvfb
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 ffmpeg -nostdin -loglevel error -f lavfi -i color=c=red:size=160x120:rate=25:duration=2 \
     -c:v mpeg1video "$work/clip.mpg"

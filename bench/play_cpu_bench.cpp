@@ -101,6 +101,7 @@ Run runProgram(Screen& screen, const Layout& layout, const Program& program,
     screen.forgetEvents();
     std::vector<std::string> environment = program.environment;
     environment.push_back("XDG_CONFIG_HOME=" + config.path());
+    environment.push_back("XDG_STATE_HOME=" + config.path() + "/state");
     Process process({program.binary}, environment);
     if (!screen.waitForMap(60000))
         return {};

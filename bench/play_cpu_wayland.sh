@@ -78,7 +78,8 @@ bench() { # <clip> <width> <height> (the program's video area; empty for the des
         rm -rf "$work/config"
         mkdir -p "$work/config"
         [[ -n $width ]] && settings_for "$work/config" "$width" "$height"
-        "${client[@]}" XDG_CONFIG_HOME="$work/config" "$tarnwick" "$clip" >/dev/null 2>&1 &
+        "${client[@]}" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/config/state" \
+            "$tarnwick" "$clip" >/dev/null 2>&1 &
         pid=$!
         program=$(count "$pid")
         wait "$pid" 2>/dev/null || true

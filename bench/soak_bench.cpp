@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     }
     TempDir config;
     writeSettings(config.path(), {argv[3], argv[4], argv[5]}, true, true);
-    Process program({argv[2]}, {"XDG_CONFIG_HOME=" + config.path()});
+    Process program({argv[2]}, {"XDG_CONFIG_HOME=" + config.path(),
+                                "XDG_STATE_HOME=" + config.path() + "/state"});
     const auto shows = [&](int clip) {
         return screen.waitForPixel(
             tarnwick::kVideoX, tarnwick::kVideoY,

@@ -39,7 +39,8 @@ double runOnce(Screen& screen, const Command& command) {
             return -1;
     }
     const auto start = Clock::now();
-    Process program(command.argv, {"XDG_CONFIG_HOME=" + config.path()});
+    Process program(command.argv, {"XDG_CONFIG_HOME=" + config.path(),
+                                   "XDG_STATE_HOME=" + config.path() + "/state"});
     const bool mapped = screen.waitForMap(30000);
     const double ms = msSince(start);
     program.stop(SIGTERM);

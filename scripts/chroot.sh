@@ -95,17 +95,26 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # The tree afresh: what git knows of (tracked, and untracked but not ignored), as it is now.
 # TARNWICK_CHROOT_KEEP_BUILD=1 keeps the last run's build/ there, for quicker runs by hand; CI
-# builds from nothing.
-if [[ ${TARNWICK_CHROOT_KEEP_BUILD:-} == 1 && -d $root$tree ]]; then
-    find "$root$tree" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
-else
-    rm -rf "$root$tree"
-fi
-mkdir -p "$root$tree"
+# builds from nothing. The kept build may come from another tree or commit, whose files can be
+# newer than this one's: so every file comes in dated now, and only a file whose bytes are the
+# same as last run's takes back its old date, for the build to redo exactly what changed.
+rm -rf "$root$tree.new"
+mkdir -p "$root$tree.new"
 git ls-files -z --cached --others --exclude-standard |
     (while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done) |
-    tar --null -T - -cf - | tar -xf - -C "$root$tree"
-
+    tar --null -T - -cf - | tar -m -xf - -C "$root$tree.new"
+if [[ ${TARNWICK_CHROOT_KEEP_BUILD:-} == 1 && -d $root$tree/build ]]; then
+    (cd "$root$tree.new" && find . -type f -print0) |
+        while IFS= read -r -d '' f; do
+            old=$root$tree/$f
+            if [[ -f $old ]] && cmp -s "$old" "$root$tree.new/$f"; then
+                touch -r "$old" "$root$tree.new/$f"
+            fi
+        done
+    mv "$root$tree/build" "$root$tree.new/build"
+fi
+rm -rf "$root$tree"
+mv "$root$tree.new" "$root$tree"
 echo "In the $suite chroot: $*"
 status=0
 env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \

@@ -11,8 +11,9 @@
 
 Controller::Controller(Playlist& playlist, MediaPlayer& player, SliderRange& slider,
                        ControlView& view, QObject* parent)
-    : QObject(parent), state_{playlist, player, slider, view, options_, positionTimer_},
-      playback_(state_), editing_(state_, playback_), tracker_(state_, playback_) {
+    : QObject(parent), state_{playlist, player, slider, view, options_, positionTimer_, memory_},
+      volume_(player, memory_), choices_(state_), playback_(state_, choices_),
+      editing_(state_, playback_), tracker_(state_, playback_) {
     positionTimer_.setInterval(100);
     connect(&positionTimer_, &QTimer::timeout, this, &Controller::tick);
     // Every change of the value seeks, the load steps' reset to 0 included; only the tick's own
@@ -58,16 +59,51 @@ void reportingRefusals(const IncomingFiles& incoming, const std::function<void()
 }
 } // namespace
 
+void Controller::takeFiles(const IncomingFiles& incoming,
+                           const std::function<void(const QStringList& movies)>& add) {
+    QStringList movies;
+    QStringList subtitles;
+    for (const QString& file : incoming.files())
+        (ChoiceCommands::isSubtitleFile(file) ? subtitles : movies).append(file);
+    reportingRefusals(incoming, [&] {
+        if (!movies.isEmpty() || subtitles.isEmpty())
+            add(movies);
+        if (!subtitles.isEmpty())
+            choices_.addSubtitleFiles(subtitles);
+    });
+}
+
 void Controller::openFiles(const IncomingFiles& incoming, bool play) {
-    reportingRefusals(incoming, [&] { editing_.openFiles(incoming.files(), play); });
+    takeFiles(incoming, [&](const QStringList& movies) { editing_.openFiles(movies, play); });
 }
 
 void Controller::insertFiles(int row, const IncomingFiles& incoming) {
-    reportingRefusals(incoming, [&] { editing_.insertFiles(row, incoming.files()); });
+    takeFiles(incoming, [&](const QStringList& movies) { editing_.insertFiles(row, movies); });
+}
+
+void Controller::startOver() {
+    if (state_.player.state() == PlayerState::NotReady)
+        return;
+    choices_.forgetPosition();
+    seekTo(0);
+}
+
+QList<MenuItem> Controller::pictureMenu(bool fullScreen) const {
+    return ::pictureMenu(state_.player, options_, fullScreen);
+}
+
+void Controller::setMemory(const PlaybackMemory& memory) {
+    memory_ = memory;
+    volume_.apply();
 }
 
 void Controller::tick() {
-    guarded([this] { tracker_.tick(); });
+    guarded([this] {
+        tracker_.tick();
+        // Where the file is, for a kill to lose little of it; leaving a file notes it too.
+        if (tracker_.tickCount() % 10 == 0)
+            choices_.notePosition();
+    });
     // Most ticks only move the thumb: the listeners are not woken ten times a second for it.
     if (followed() != announced_)
         announceChange();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/PlaybackMemory.h"
+#include "control/ChoiceCommands.h"
 #include "control/EditingCommands.h"
 #include "control/IncomingFiles.h"
+#include "control/PictureMenu.h"
 #include "control/PlaybackCommands.h"
 #include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
 #include "control/PositionTracker.h"
+#include "control/VolumeControl.h"
 #include "media/MediaPlayer.h"
 
 #include <functional>
@@ -63,10 +67,30 @@ public:
     // The open file has ended and list playback moves on to another at the next check.
     bool willAdvance() const;
     // Files from outside (a launch, a drop on the video): appended, and with play the first of
-    // them plays. Then FilesRefusedError names any that were refused.
+    // them plays. Subtitle files among them go to the open file (the one just played, when
+    // there is one) as its subtitles, never into the list. Then FilesRefusedError names any
+    // that were refused.
     void openFiles(const IncomingFiles& incoming, bool play);
     // Files dropped on the list, inserted before the row; then as openFiles().
     void insertFiles(int row, const IncomingFiles& incoming);
+
+    // The picture's commands: the open file's sound track, its subtitle track (0: none), its
+    // subtitle files, and starting it again from its start, where it is then no longer left.
+    void selectAudioTrack(int id) { choices_.selectAudioTrack(id); }
+    void selectSubtitleTrack(int id) { choices_.selectSubtitleTrack(id); }
+    void addSubtitleFiles(const QStringList& paths) { choices_.addSubtitleFiles(paths); }
+    void startOver();
+    // The picture's menu for what is open now.
+    QList<MenuItem> pictureMenu(bool fullScreen) const;
+    // The loudness, the window's and the desktop's alike.
+    VolumeControl& volume() { return volume_; }
+    const VolumeControl& volume() const { return volume_; }
+    // What is remembered of the files played, the languages and the volume. A memory read back
+    // from before goes in with setMemory().
+    const PlaybackMemory& memory() const { return memory_; }
+    void setMemory(const PlaybackMemory& memory);
+    // Takes note of where the open file is now (the tick does so once a second).
+    void notePosition() { choices_.notePosition(); }
     // The selected items dragged to stand before the row.
     void moveSelected(int row) { editing_.moveSelected(row); }
 
@@ -116,10 +140,16 @@ private:
     Followed followed() const;
     void announceChange();
     void seek();
+    // Takes files from outside: the movies go to add, the subtitle files to the open file.
+    void takeFiles(const IncomingFiles& incoming,
+                   const std::function<void(const QStringList& movies)>& add);
 
     PlaybackOptions options_;
     QTimer positionTimer_;
+    PlaybackMemory memory_;
     PlaybackState state_;
+    VolumeControl volume_;
+    ChoiceCommands choices_;
     PlaybackCommands playback_;
     EditingCommands editing_;
     PositionTracker tracker_;

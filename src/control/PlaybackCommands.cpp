@@ -1,5 +1,7 @@
 #include "control/PlaybackCommands.h"
 
+#include "common/PlaybackMemory.h"
+#include "control/ChoiceCommands.h"
 #include "control/ControlView.h"
 #include "control/PlaybackOptions.h"
 #include "control/PlaybackState.h"
@@ -16,12 +18,21 @@ bool isOpen(const MediaPlayer& player) {
 } // namespace
 
 void PlaybackCommands::load(const QString& item) {
+    // The file being left, where the command stopped it rather than closed it.
+    choices_.notePosition();
     s_.player.setFileName(item);
+    s_.player.setLanguagePreference(s_.memory.preference());
     s_.player.open();
     s_.slider.setMinimum(0);
     // Reaches the seek when the value was not 0: the file just opened moves to its start.
     s_.slider.setValue(0);
     s_.slider.setMaximum(s_.player.length());
+    choices_.recall();
+}
+
+void PlaybackCommands::closeFile() {
+    choices_.notePosition();
+    s_.player.close();
 }
 
 void PlaybackCommands::loadRow(int row) {
@@ -41,7 +52,7 @@ void PlaybackCommands::play() {
     if (s_.player.state() == PlayerState::Paused) {
         s_.player.resume();
     } else {
-        s_.player.close();
+        closeFile();
         loadRow(s_.playlist.focusRow());
         s_.view.repaintVideo();
         s_.player.play();
@@ -139,7 +150,7 @@ void PlaybackCommands::playRow(int row) {
     s_.currentIndex = row;
     s_.playlist.setSelected(row, true);
     s_.view.showPauseButton(true);
-    s_.player.close();
+    closeFile();
     loadRow(row);
     s_.player.play();
     s_.listPlaying = true;

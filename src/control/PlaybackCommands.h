@@ -2,12 +2,14 @@
 
 #include <QString>
 
+class ChoiceCommands;
 struct PlaybackState;
 
 // The play, pause and activate commands, and the load steps every loading command runs.
 class PlaybackCommands {
 public:
-    explicit PlaybackCommands(PlaybackState& state) : s_(state) {}
+    PlaybackCommands(PlaybackState& state, ChoiceCommands& choices)
+        : s_(state), choices_(choices) {}
 
     // Plays the focus item, or resumes it when paused, and turns list playback on.
     void play();
@@ -23,7 +25,11 @@ public:
     // The rest of the restore, once the window is on screen: opens that file without playing.
     void openRestoredItem();
     // The load steps: opens the item, stopped at its start, and sets the slider to its length.
+    // Then, beyond them, the item's remembered choices and the place it was left (see
+    // ChoiceCommands::recall); a file never left anywhere stays at its start.
     void load(const QString& item);
+    // Notes where the open file was left, then closes it.
+    void closeFile();
     // The load steps for the list's item at the row, which becomes the loaded row.
     void loadRow(int row);
 
@@ -43,4 +49,5 @@ public:
 
 private:
     PlaybackState& s_;
+    ChoiceCommands& choices_;
 };

@@ -2,13 +2,14 @@
 
 class ControlView;
 class MediaPlayer;
+class PlaybackMemory;
 class PlaybackOptions;
 class Playlist;
 class QTimer;
 class SliderRange;
 
-// What every command works on. The controller owns the state and the options; the list, the
-// player, the slider's range and the view are the window's.
+// What every command works on. The controller owns the state, the options and the memory; the
+// list, the player, the slider's range and the view are the window's.
 struct PlaybackState {
     Playlist& playlist;
     MediaPlayer& player;
@@ -16,6 +17,8 @@ struct PlaybackState {
     ControlView& view;
     PlaybackOptions& options;
     QTimer& positionTimer;
+    // What is remembered of the files played: where each was left, its choice of tracks.
+    PlaybackMemory& memory;
     // The index of the item list playback is on. Never clamped: it may name no item (a stored
     // value, or a list cleared and refilled shorter); the commands that use it deal with that.
     int currentIndex = 0;

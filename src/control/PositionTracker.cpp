@@ -43,7 +43,7 @@ void PositionTracker::checkEndOfFile() {
     } else {
         return;
     }
-    s_.player.close();
+    playback_.closeFile();
     playback_.loadRow(s_.currentIndex);
     s_.player.play();
 }

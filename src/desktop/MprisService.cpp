@@ -42,6 +42,7 @@ MprisService::MprisService(Controller& controller, WindowActions window, QObject
     connect(&controller.options(), &PlaybackOptions::loopChanged, this,
             &MprisService::announceChanges);
     connect(&controller.playlist(), &Playlist::itemsChanged, this, &MprisService::announceChanges);
+    connect(&controller.volume(), &VolumeControl::changed, this, &MprisService::announceChanges);
 }
 
 MprisService::~MprisService() {
@@ -151,7 +152,8 @@ QVariantMap MprisService::metadata() const {
 }
 
 double MprisService::volume() const {
-    return controller_.player().volume();
+    // What is heard, as the window shows it: 0 while muted.
+    return controller_.volume().heard();
 }
 
 qlonglong MprisService::position() const {
@@ -218,7 +220,7 @@ void MprisService::setRate(double rate) {
 
 void MprisService::setVolume(double volume) {
     if (!std::isnan(volume))
-        controller_.player().setVolume(std::max(volume, 0.0));
+        controller_.volume().setLevel(std::max(volume, 0.0));
     // Limited to what the player takes; announced either way.
     const double now = this->volume();
     announced_.insert(QStringLiteral("Volume"), now);

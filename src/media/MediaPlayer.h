@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/PlaybackMemory.h"
+#include "media/MediaTrack.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -61,6 +64,24 @@ public:
     virtual double volume() const = 0;
     // Limited to 0 .. 1; works with or without a file open.
     virtual void setVolume(double volume) = 0;
+    // Silences the sound, the volume staying as it is; kept across files. Never raises.
+    virtual bool isMuted() const = 0;
+    virtual void setMuted(bool muted) = 0;
+
+    // The open file's sound and subtitle tracks, in the engine's order; empty with no file open.
+    // Never raises.
+    virtual MediaTracks tracks() const = 0;
+    // Plays the sound track of that number; raises MediaError when it cannot.
+    virtual void selectAudioTrack(int id) = 0;
+    // Shows the subtitle track of that number, 0 for none; raises MediaError when it cannot.
+    virtual void selectSubtitleTrack(int id) = 0;
+    // Loads a subtitle file for the open file and shows it; raises MediaError naming the file
+    // when it cannot.
+    virtual void addSubtitleFile(const QString& path) = 0;
+    // The languages each Open from now on picks its tracks by, where the file offers them; with
+    // subtitles off, no subtitles are shown (mpv's own rules otherwise: a subtitle file named as
+    // the film beside it, or a track the file marks as default). Never raises.
+    virtual void setLanguagePreference(const LanguagePreference& preference) = 0;
 
 private:
     QString fileName_;

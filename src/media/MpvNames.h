@@ -44,6 +44,30 @@ inline constexpr const char* VideoTrack = "vid";
 // Percent, 100 being the file's own level.
 inline constexpr const char* Volume = "volume";
 inline constexpr const char* CurrentHardwareDecoder = "hwdec-current";
+inline constexpr const char* Mute = "mute";
+
+// Tracks: the list of the open file's, the chosen sound and subtitle track ("no", "auto" or a
+// number), and the languages the next load chooses by (comma-separated codes).
+inline constexpr const char* TrackList = "track-list";
+inline constexpr const char* AudioTrack = "aid";
+inline constexpr const char* SubtitleTrack = "sid";
+inline constexpr const char* AudioLanguages = "alang";
+inline constexpr const char* SubtitleLanguages = "slang";
+inline constexpr const char* Auto = "auto";
+// Later mpv (0.37 on) chooses subtitles by more rules; with these a track the file marks as
+// default shows whatever the sound's language, as 0.35 does. 0.35 has neither.
+inline constexpr const char* SubtitlesWithMatchingAudio = "subs-with-matching-audio";
+inline constexpr const char* SubtitlesFallback = "subs-fallback";
+inline constexpr const char* FallbackToDefault = "default";
+// The keys of a track-list entry, and the values of its type.
+inline constexpr const char* TrackId = "id";
+inline constexpr const char* TrackType = "type";
+inline constexpr const char* TrackLanguage = "lang";
+inline constexpr const char* TrackTitle = "title";
+inline constexpr const char* TrackExternalFile = "external-filename";
+inline constexpr const char* TrackSelected = "selected";
+inline constexpr const char* AudioType = "audio";
+inline constexpr const char* SubtitleType = "sub";
 
 // Commands and their arguments.
 inline constexpr const char* LoadFile = "loadfile";
@@ -52,6 +76,9 @@ inline constexpr const char* Stop = "stop";
 inline constexpr const char* Seek = "seek";
 inline constexpr const char* SeekAbsoluteExact = "absolute+exact";
 inline constexpr const char* PlaylistEntryId = "playlist_entry_id";
+// Loads a subtitle file and shows it.
+inline constexpr const char* SubtitleAdd = "sub-add";
+inline constexpr const char* SubtitleAddSelect = "select";
 
 // Values.
 inline constexpr const char* Yes = "yes";

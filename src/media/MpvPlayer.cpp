@@ -4,6 +4,7 @@
 #include "media/LocalMediaFile.h"
 #include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
+#include "media/MpvTracks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,9 @@ MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
     setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
     // Timing only: an mpv that no longer knows the option still plays.
     mpv.setOptionString(h, n::VideoTimingOffset, n::Zero);
+    // Not there in every version: one that lacks them chooses as they say already.
+    mpv.setOptionString(h, n::SubtitlesWithMatchingAudio, n::Yes);
+    mpv.setOptionString(h, n::SubtitlesFallback, n::FallbackToDefault);
     setOption(mpv, h, n::VideoOutput, initialVideoOutput(options).constData());
     if (!options.audioOutput.isEmpty())
         setOption(mpv, h, n::AudioOutput, options.audioOutput.toUtf8().constData());
@@ -116,6 +120,7 @@ mpv_handle* MpvPlayer::engine() {
     lib_->requestLogMessages(mpv_.get(), mpvname::LogLevel);
     lib_->setWakeupCallback(mpv_.get(), &MpvPlayer::onWakeup, this);
     applyVolume();
+    applyMute();
     return mpv_.get();
 }
 
@@ -312,8 +317,9 @@ void MpvPlayer::open() {
     mpv_handle* h = engine();
     prepareRenderContext();
     applyVideoOutput();
-    // pause carries over from the last file.
+    // pause carries over from the last file, and so does a choice of tracks.
     setPaused(true);
+    MpvTracks(*lib_, h).choose(preference_);
     drainEvents();
     load_ = Load{};
     const QByteArray engineName = file.engineName();
@@ -592,4 +598,39 @@ void MpvPlayer::applyVolume() {
 
 double MpvPlayer::volume() const {
     return volume_;
+}
+
+void MpvPlayer::setMuted(bool muted) {
+    muted_ = muted;
+    applyMute();
+}
+
+void MpvPlayer::applyMute() {
+    if (!mpv_)
+        return;
+    int flag = muted_ ? 1 : 0;
+    lib_->setProperty(mpv_.get(), mpvname::Mute, MPV_FORMAT_FLAG, &flag);
+}
+
+// --- tracks ---------------------------------------------------------------------------------
+
+MediaTracks MpvPlayer::tracks() const {
+    if (!open_)
+        return {};
+    return MpvTracks(*lib_, mpv_.get()).list();
+}
+
+void MpvPlayer::selectAudioTrack(int id) {
+    requireOpen();
+    MpvTracks(*lib_, mpv_.get()).selectAudio(id, openedName_);
+}
+
+void MpvPlayer::selectSubtitleTrack(int id) {
+    requireOpen();
+    MpvTracks(*lib_, mpv_.get()).selectSubtitles(id, openedName_);
+}
+
+void MpvPlayer::addSubtitleFile(const QString& path) {
+    requireOpen();
+    MpvTracks(*lib_, mpv_.get()).addSubtitleFile(path);
 }

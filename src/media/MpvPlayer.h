@@ -62,6 +62,13 @@ struct MpvPlayerOptions {
 // write from Playing or Stopped; Playing after Play or Resume; Paused after Pause, and after a
 // position write while Paused. Kept in this object, since mpv's own pause flag cannot tell
 // Stopped from Paused.
+//
+// Tracks, volume, mute
+// --------------------
+// The tracks are mpv's track-list, read when asked (MpvTracks.h). Each Open chooses its tracks
+// afresh by the language preference: mpv would otherwise keep the last file's chosen numbers
+// (and a loaded subtitle file's) for the next. The volume and the mute are kept here, so they
+// hold before the engine runs and across files.
 class MpvPlayer : public QObject, public MediaPlayer {
     Q_OBJECT
 public:
@@ -84,6 +91,15 @@ public:
     bool hasVideo() const override;
     double volume() const override;
     void setVolume(double volume) override;
+    bool isMuted() const override { return muted_; }
+    void setMuted(bool muted) override;
+    MediaTracks tracks() const override;
+    void selectAudioTrack(int id) override;
+    void selectSubtitleTrack(int id) override;
+    void addSubtitleFile(const QString& path) override;
+    void setLanguagePreference(const LanguagePreference& preference) override {
+        preference_ = preference;
+    }
 
     // The video output mpv draws with now ("libmpv" through the render context, "null"), empty
     // when there is none.
@@ -140,6 +156,7 @@ private:
     bool hasVideoTrack() const;
     QString stringProperty(const char* name) const;
     void applyVolume();
+    void applyMute();
 
     MpvPlayerOptions options_;
     std::future<Handle> starting_;
@@ -154,6 +171,9 @@ private:
     QByteArray appliedVideoOutput_;
     // Kept here, so that it holds before the engine runs and across files.
     double volume_ = 1.0;
+    bool muted_ = false;
+    // What the next Open chooses its tracks by.
+    LanguagePreference preference_;
 
     Load load_;
     bool open_ = false;

@@ -5,6 +5,7 @@
 #include "state/FileSystem.h"
 #include "state/RegistryKey.h"
 #include "state/RegistryReader.h"
+#include "state/StoredFile.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
     explicit RegistryFile(QString path,
                           std::shared_ptr<FileSystem> fileSystem = std::make_shared<FileSystem>());
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return file_.path(); }
 
     // The file as it is now; a missing file or folder gives an empty tree. The values of the key
     // at tap.path go to tap.sink instead (see RegistryReader::read).
@@ -45,16 +46,9 @@ public:
                                 const QList<QStringList>& replaced = {});
 
 private:
-    // The file's bytes; nothing when there is no file.
-    std::optional<QByteArray> readFile() const;
     RegistryFileContents parseLocked(const std::optional<QByteArray>& bytes,
                                      const QList<QStringList>& replaced = {},
                                      const RegistryTap& tap = {}) const;
-    void createFolder() const;
-    void writeFile(const RegistryKey& root) const;
-    QString moveAside() const;
 
-    QString path_;
-    QString folder_;
-    std::shared_ptr<FileSystem> fileSystem_;
+    StoredFile file_;
 };

@@ -41,6 +41,8 @@ struct SavedState {
     QString fileName;
     bool autoAdvance = false;
     bool loop = false;
+    // Go on where a file was left; on unless turned off.
+    bool resume = true;
 
     bool operator==(const SavedState&) const = default;
 };

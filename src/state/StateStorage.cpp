@@ -201,6 +201,7 @@ StateStorage::restore(StoredState stored, const SavedState& current,
     };
     restoreBool(key::AutoAdvance, s.autoAdvance);
     restoreBool(key::Loop, s.loop);
+    restoreBool(key::Resume, s.resume);
     return result;
 }
 
@@ -243,6 +244,7 @@ void StateStorage::write(SettingsStore& store, const SavedState& state, bool des
     write(key::FileName, trimControls(state.fileName));
     write(key::AutoAdvance, state.autoAdvance ? key::True : key::False);
     write(key::Loop, state.loop ? key::True : key::False);
+    write(key::Resume, state.resume ? key::True : key::False);
 }
 
 void StateStorage::saveAll(const SavedState& state, bool destroying) {

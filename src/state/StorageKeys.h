@@ -26,6 +26,9 @@ inline const QString CurrentIndex = QStringLiteral("FileIndex_Value");
 inline const QString FileName = QStringLiteral("MPlayer_FileName");
 inline const QString AutoAdvance = QStringLiteral("AutoNext_Checked");
 inline const QString Loop = QStringLiteral("Loop_Checked");
+// Going on where a file was left: an option like the two above, so it lives beside them (the
+// positions themselves change as films play and live in a file of their own).
+inline const QString Resume = QStringLiteral("Resume_Checked");
 
 // The list: "Count", then "Item0", "Item1", ...
 inline const QString ItemCount = QStringLiteral("Count");

@@ -12,6 +12,7 @@
 #include "ui/ListMenu.h"
 #include "ui/OpenDialog.h"
 #include "ui/Panels.h"
+#include "ui/PictureControls.h"
 #include "ui/PlaylistDialogs.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
@@ -55,7 +56,8 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
       title_(applicationTitle(QCoreApplication::applicationFilePath())),
       presentError_(messageBoxPresenter(this)),
       playlistDialogs_(std::make_unique<PlaylistDialogs>()), placement_(*this),
-      stateStorage_(SettingsStore::defaultPath()) {
+      stateStorage_(SettingsStore::defaultPath()),
+      memoryReading_(PlaybackMemoryFile::loadAhead(PlaybackMemoryFile::defaultPath())) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
     // The designed face, else one with the same metrics, so every caption fits its control.
@@ -72,9 +74,12 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     fullScreen_ = std::make_unique<FullScreenMode>(
         *this, placement_, FullScreenMode::Parts{listPanel, videoPanel, videoView, positionSlider});
     keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_);
+    pictureControls_ = std::make_unique<PictureControls>(*controller_, *fullScreen_);
+    pictureControls_->attach(videoView);
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
     bindCheckpoints();
+    bindMemory();
     // The designed bounds: the client area at 209, 100, where the frame's corner lies too when
     // no window manager adds a frame.
     move(209, 100);
@@ -88,6 +93,7 @@ MainWindow::~MainWindow() {
     controller_->dropPendingOpen();
     checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.saveOnDestroy(savedState()); });
+    memorySaver_.finish();
     player_->close();
 }
 
@@ -206,7 +212,27 @@ void MainWindow::bindCheckpoints() {
     PlaybackOptions& options = controller_->options();
     connect(&options, &PlaybackOptions::autoAdvanceChanged, c, &Checkpoints::scheduleCheckpoint);
     connect(&options, &PlaybackOptions::loopChanged, c, &Checkpoints::scheduleCheckpoint);
+    connect(&options, &PlaybackOptions::resumeChanged, c, &Checkpoints::scheduleCheckpoint);
     c->watch(this);
+}
+
+// The playback state file follows the memory: at once when playback pauses, stops or moves to
+// another file; every few seconds while it plays; soon after a choice or a new volume.
+void MainWindow::bindMemory() {
+    memorySaver_.onError = [this](const QString& message) { showError(message); };
+    connect(controller_.get(), &Controller::changed, this, [this] {
+        const PlayerState state = player_->state();
+        memorySaver_.setPlaying(state == PlayerState::Playing);
+        if (state != memoryState_ || player_->fileName() != memoryFile_) {
+            memoryState_ = state;
+            memoryFile_ = player_->fileName();
+            memorySaver_.saveNow();
+        } else {
+            memorySaver_.saveSoon();
+        }
+    });
+    connect(&controller_->volume(), &VolumeControl::changed, &memorySaver_,
+            &PlaybackMemorySaver::saveSoon);
 }
 
 void MainWindow::addFiles() {
@@ -245,6 +271,7 @@ SavedState MainWindow::savedState() const {
     state.fileName = player_->fileName();
     state.autoAdvance = controller_->options().autoAdvance();
     state.loop = controller_->options().loop();
+    state.resume = controller_->options().resume();
     return state;
 }
 
@@ -280,20 +307,39 @@ void MainWindow::restoreState() {
     player_->setFileName(s.fileName);
     controller_->options().setAutoAdvance(s.autoAdvance);
     controller_->options().setLoop(s.loop);
+    controller_->options().setResume(s.resume);
     controller_->restoreCurrentItem();
+}
+
+PlaybackMemory MainWindow::memorySnapshot() {
+    controller_->notePosition();
+    return controller_->memory();
+}
+
+void MainWindow::restoreMemory() {
+    if (!memoryReading_.valid())
+        return;
+    PlaybackMemoryFile::Loaded loaded = memoryReading_.get();
+    controller_->setMemory(loaded.memory);
+    if (!loaded.problem.isEmpty())
+        showError(loaded.problem);
 }
 
 void MainWindow::setVisible(bool visible) {
     const bool first = visible && !restoreRan_;
     if (first) {
         restoreRan_ = true;
+        // Before the settings: the restored item opens with what is remembered of it.
+        restoreMemory();
         controller_->guarded([this] { restoreState(); });
     }
     QWidget::setVisible(visible);
     if (visible)
         placement_.windowShown();
-    if (first)
+    if (first) {
         checkpoints_.start();
+        memorySaver_.start();
+    }
     if (first && controller_->hasPendingOpen())
         openWhenExposed();
 }
@@ -326,6 +372,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A checkpoint still being written must not land after the save.
     checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.save(savedState()); });
+    memorySaver_.finish();
     event->accept();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "control/ControlView.h"
+#include "media/MediaPlayer.h"
 #include "playlist/Playlist.h"
 #include "state/Checkpoints.h"
+#include "state/PlaybackMemoryFile.h"
+#include "state/PlaybackMemorySaver.h"
 #include "state/SavedState.h"
 #include "state/StateStorage.h"
 #include "ui/ErrorBox.h"
@@ -16,8 +19,8 @@ class BevelPanel;
 class Controller;
 class FullScreenMode;
 class ListMenu;
-class MediaPlayer;
 class OpenDialog;
+class PictureControls;
 class PlaylistDialogs;
 class PlaylistView;
 class PositionSlider;
@@ -58,6 +61,8 @@ public:
     FullScreenMode& fullScreen() { return *fullScreen_; }
     const StateStorage& stateStorage() const { return stateStorage_; }
     Checkpoints& checkpoints() { return checkpoints_; }
+    PictureControls& pictureControls() { return *pictureControls_; }
+    PlaybackMemorySaver& memorySaver() { return memorySaver_; }
 
     // The add command: the open-file dialog, then the chosen files go to the end of the list
     // (a playlist file: the files it names).
@@ -108,7 +113,10 @@ private:
     void createControls();
     void bindEvents();
     void bindCheckpoints();
+    void bindMemory();
     void restoreState();
+    void restoreMemory();
+    PlaybackMemory memorySnapshot();
     void openWhenExposed();
 
     // ControlView
@@ -134,7 +142,17 @@ private:
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<FullScreenMode> fullScreen_;
     std::unique_ptr<WindowKeys> keys_;
+    std::unique_ptr<PictureControls> pictureControls_;
+    // The playback state file, read while the window is built.
+    std::future<PlaybackMemoryFile::Loaded> memoryReading_;
     // Writes the state as it changes; it reads the controller, so it goes before it.
     Checkpoints checkpoints_{stateStorage_, [this] { return savedState(); },
                              [this] { return playlist_.revision(); }};
+    // Writes the player's memory as it changes, where the open file is noted first; the same.
+    PlaybackMemorySaver memorySaver_{PlaybackMemoryFile::defaultPath(),
+                                     [this] { return memorySnapshot(); }};
+    // What the player was doing and on which file when the memory was last handed over for
+    // those: a pause, a stop or a new file writes it at once.
+    PlayerState memoryState_ = PlayerState::NotReady;
+    QString memoryFile_;
 };

@@ -1,5 +1,6 @@
 #include "ui/OpenDialog.h"
 
+#include "control/ChoiceCommands.h"
 #include "control/IncomingFiles.h"
 #include "playlist/PlaylistFile.h"
 
@@ -16,16 +17,35 @@ const QStringList& OpenDialog::filters() {
     return list;
 }
 
-QStringList OpenDialog::execute(QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+const QStringList& OpenDialog::subtitleFilters() {
+    static const QStringList list{
+        QStringLiteral("Subtitle Files (%1)")
+            .arg(ChoiceCommands::subtitlePatterns().join(QLatin1Char(' '))),
+        QStringLiteral("All Files (*)")};
+    return list;
+}
+
+OpenDialog::OpenDialog() : OpenDialog(filters(), true, {}) {}
+
+OpenDialog OpenDialog::forSubtitles() {
+    return OpenDialog(subtitleFilters(), false, QStringLiteral("Загрузить субтитры"));
+}
+
+OpenDialog::OpenDialog(const QStringList& filters, bool severalFiles, QString title)
+    : filters_(filters), severalFiles_(severalFiles), title_(std::move(title)) {}
+
+QStringList OpenDialog::execute(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, title_);
+    dialog.setFileMode(severalFiles_ ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog everywhere, so it behaves the same on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(filters());
-    dialog.selectNameFilter(selectedFilter_.isEmpty() ? filters().first() : selectedFilter_);
+    dialog.setNameFilters(filters_);
+    dialog.selectNameFilter(selectedFilter_.isEmpty() ? filters_.first() : selectedFilter_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    else if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();

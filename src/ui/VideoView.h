@@ -18,7 +18,7 @@ class OpenGlVideo;
 //
 // Frames are rendered as mpv has them ready, not when Qt paints, and are taken without drawing
 // while the window cannot show them (hidden, minimised), so playback and sound never wait for a
-// paint. Widgets over it (the slider in full screen) are drawn over the picture.
+// paint. Widgets over it (the slider in full screen, the volume) are drawn over the picture.
 //
 // A double click asks for full screen.
 class VideoView : public QWidget, public VideoTarget {

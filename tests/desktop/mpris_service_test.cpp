@@ -176,6 +176,23 @@ TEST_F(Mpris, VolumeIsThePlayersWithinItsRange) {
     }
 }
 
+TEST_F(Mpris, VolumeIsWhatTheWindowLetsBeHeardAndFollowsItsChanges) {
+    VolumeControl& volume = controller.volume();
+    volume.step(-2);
+    EXPECT_DOUBLE_EQ(service.volume(), 0.9);
+    EXPECT_EQ(announced(), QVariantMap({{"Volume", 0.9}}));
+    // Muted in the window: nothing is heard, and the desktop's controls say so.
+    volume.toggleMute();
+    EXPECT_EQ(service.volume(), 0.0);
+    EXPECT_EQ(announced(), QVariantMap({{"Volume", 0.0}}));
+    // A level from the desktop is meant to be heard.
+    service.setVolume(0.5);
+    EXPECT_FALSE(player.isMuted());
+    EXPECT_DOUBLE_EQ(volume.level(), 0.5);
+    EXPECT_DOUBLE_EQ(player.volume(), 0.5);
+    EXPECT_EQ(announced(), QVariantMap({{"Volume", 0.5}}));
+}
+
 TEST_F(Mpris, TheCommandsDoWhatTheWindowsButtonsDoAndNothingWhereTheyHaveNoEffect) {
     // Nothing to play.
     service.play();

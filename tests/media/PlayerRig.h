@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaPlayer.h"
+#include "media/MediaTrack.h"
 #include "media/MpvPlayer.h"
 #include "support/FakePlayer.h"
 #include "support/TestClips.h"
@@ -20,6 +21,9 @@ public:
     // A video file of TestClips::kLengthMs that opens.
     virtual QString goodFile() const = 0;
     virtual QString missingFile() const = 0;
+    // TestClips::kTracks, and a subtitle file that loads.
+    virtual QString tracksFile() const = 0;
+    virtual QString subtitleFile() const = 0;
     // Playing time passes.
     virtual void pass(int ms) = 0;
     // A playing file plays on until it ends by itself.
@@ -30,10 +34,17 @@ public:
 
 class FakeRig : public PlayerRig {
 public:
-    FakeRig() { fake_.addFile(goodFile(), TestClips::kLengthMs); }
+    FakeRig() {
+        fake_.addFile(goodFile(), TestClips::kLengthMs);
+        fake_.addFile(tracksFile(), TestClips::kLengthMs);
+        fake_.setTracks(tracksFile(), TestClips::tracksOfTracksClip());
+        fake_.addSubtitles(subtitleFile());
+    }
     MediaPlayer& player() override { return fake_; }
     QString goodFile() const override { return QStringLiteral("/videos/clip.mpg"); }
     QString missingFile() const override { return QStringLiteral("/videos/gone.mpg"); }
+    QString tracksFile() const override { return QStringLiteral("/videos/tracks.mkv"); }
+    QString subtitleFile() const override { return QStringLiteral("/videos/extra.srt"); }
     void pass(int ms) override { fake_.advance(ms); }
     void runToEnd() override { fake_.finish(); }
     int tolerance() const override { return 0; }
@@ -67,6 +78,10 @@ public:
     MediaPlayer& player() override { return player_; }
     QString goodFile() const override { return TestClips::shared().path("video.mpg"); }
     QString missingFile() const override { return TestClips::shared().path("gone.mpg"); }
+    QString tracksFile() const override { return TestClips::shared().path(TestClips::kTracks); }
+    QString subtitleFile() const override {
+        return TestClips::shared().path(TestClips::kSubtitles);
+    }
     void pass(int ms) override { processEventsFor(ms); }
     void runToEnd() override {
         processEventsUntil([this] { return player_.state() != PlayerState::Playing; });

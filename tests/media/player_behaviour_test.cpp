@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "PlayerRig.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,6 +259,119 @@ TEST_P(PlayerBehaviour, ResumeAtTheEndPlaysFromTheStart) {
     player().togglePause();
     EXPECT_EQ(player().state(), PlayerState::Playing);
     EXPECT_LT(player().position(), length / 2);
+}
+
+// --- tracks, subtitles, mute ----------------------------------------------------------------
+
+int selectedTrack(const MediaPlayer& player, MediaTrack::Kind kind) {
+    for (const MediaTrack& t : player.tracks())
+        if (t.kind == kind && t.selected)
+            return t.id;
+    return 0;
+}
+
+TEST_P(PlayerBehaviour, TracksAreTheOpenFilesWithItsDefaultsChosen) {
+    EXPECT_TRUE(player().tracks().isEmpty());
+    player().setFileName(rig_->tracksFile());
+    player().open();
+    EXPECT_EQ(player().tracks(), TestClips::tracksOfTracksClip());
+    openGoodFile();
+    EXPECT_TRUE(player().tracks().isEmpty());
+    player().close();
+    EXPECT_TRUE(player().tracks().isEmpty());
+}
+
+TEST_P(PlayerBehaviour, ChoosingATrackSwitchesToItAndATrackTheFileLacksIsRefused) {
+    using Kind = MediaTrack::Kind;
+    for (const auto& choose :
+         {std::function<void()>([&] { player().selectAudioTrack(1); }),
+          std::function<void()>([&] { player().selectSubtitleTrack(0); }),
+          std::function<void()>([&] { player().addSubtitleFile(rig_->subtitleFile()); })}) {
+        try {
+            choose();
+            ADD_FAILURE() << "a choice with nothing open did not fail";
+        } catch (const MediaError& e) {
+            EXPECT_EQ(e.message(), "No MCI device open");
+        }
+    }
+    player().setFileName(rig_->tracksFile());
+    player().open();
+    player().play();
+    player().selectAudioTrack(2);
+    player().selectSubtitleTrack(2);
+    EXPECT_EQ(selectedTrack(player(), Kind::Audio), 2);
+    EXPECT_EQ(selectedTrack(player(), Kind::Subtitles), 2);
+    player().selectSubtitleTrack(0);
+    EXPECT_EQ(selectedTrack(player(), Kind::Subtitles), 0);
+    for (const auto& refused : {std::function<void()>([&] { player().selectAudioTrack(3); }),
+                                std::function<void()>([&] { player().selectAudioTrack(0); }),
+                                std::function<void()>([&] { player().selectSubtitleTrack(5); })})
+        EXPECT_THROW(refused(), MediaError);
+    EXPECT_EQ(selectedTrack(player(), Kind::Audio), 2);
+    EXPECT_EQ(player().state(), PlayerState::Playing);
+}
+
+TEST_P(PlayerBehaviour, ThePreferredLanguagesChooseTheTracksOfEachOpen) {
+    using Kind = MediaTrack::Kind;
+    const struct {
+        LanguagePreference preference;
+        int audio;
+        int subtitles;
+    } cases[] = {
+        {{"rus", "rus", false}, 2, 2},
+        {{"rus", {}, true}, 2, 0},
+        // A language the file lacks: its defaults.
+        {{"fre", "fre", false}, 1, 1},
+        {{}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preference.audio.toStdString() + "/" + c.preference.subtitles.toStdString());
+        player().setLanguagePreference(c.preference);
+        player().setFileName(rig_->tracksFile());
+        player().open();
+        EXPECT_EQ(selectedTrack(player(), Kind::Audio), c.audio);
+        EXPECT_EQ(selectedTrack(player(), Kind::Subtitles), c.subtitles);
+        // A choice made in the file does not carry over to the next open.
+        player().selectAudioTrack(c.audio == 1 ? 2 : 1);
+        player().selectSubtitleTrack(c.subtitles == 2 ? 1 : 2);
+    }
+}
+
+TEST_P(PlayerBehaviour, ASubtitleFileIsShownAsATrackAndAMissingOneIsNamed) {
+    player().setFileName(rig_->tracksFile());
+    player().open();
+    player().addSubtitleFile(rig_->subtitleFile());
+    const MediaTrack added = player().tracks().last();
+    EXPECT_EQ(added.kind, MediaTrack::Kind::Subtitles);
+    EXPECT_EQ(added.id, 3);
+    EXPECT_EQ(added.externalFile, rig_->subtitleFile());
+    EXPECT_TRUE(added.selected);
+    try {
+        player().addSubtitleFile(rig_->missingFile() + ".srt");
+        FAIL() << "a missing subtitle file loaded";
+    } catch (const MediaError& e) {
+        EXPECT_TRUE(e.message().contains(rig_->missingFile() + ".srt")) << e.what();
+        EXPECT_TRUE(e.message().endsWith("does not exist")) << e.what();
+    }
+    EXPECT_EQ(player().tracks().size(), 5);
+    // Gone with the file.
+    player().setFileName(rig_->tracksFile());
+    player().open();
+    EXPECT_EQ(player().tracks(), TestClips::tracksOfTracksClip());
+}
+
+TEST_P(PlayerBehaviour, MuteKeepsTheVolumeAndHoldsAcrossFiles) {
+    player().setVolume(0.6);
+    player().setMuted(true);
+    openGoodFile();
+    EXPECT_TRUE(player().isMuted());
+    EXPECT_DOUBLE_EQ(player().volume(), 0.6);
+    player().setFileName(rig_->tracksFile());
+    player().open();
+    EXPECT_TRUE(player().isMuted());
+    player().setMuted(false);
+    EXPECT_FALSE(player().isMuted());
+    EXPECT_DOUBLE_EQ(player().volume(), 0.6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

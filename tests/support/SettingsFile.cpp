@@ -98,7 +98,8 @@ StoredKeys StoredSession::keys() const {
                                {"FileIndex_Value", QString::number(current)},
                                {"MPlayer_FileName", items.value(current)},
                                {"AutoNext_Checked", boolean(autoNext)},
-                               {"Loop_Checked", boolean(loop)}};
+                               {"Loop_Checked", boolean(loop)},
+                               {"Resume_Checked", boolean(resume)}};
     StoredValues list = {{"Count", QString::number(items.size())}};
     list.reserve(items.size() + 1);
     for (qsizetype i = 0; i < items.size(); ++i)

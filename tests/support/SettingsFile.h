@@ -40,6 +40,8 @@ struct StoredSession {
     bool autoNext = false;
     bool loop = false;
     QPoint origin = MainWindowLayout::kOrigin;
+    // Going on where a film was left: on unless turned off.
+    bool resume = true;
 
     StoredKeys keys() const;
     // The file as the program writes it.

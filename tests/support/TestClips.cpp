@@ -1,5 +1,7 @@
 #include "support/TestClips.h"
 
+#include "media/MediaTrack.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -68,7 +70,29 @@ QStringList TestClips::redThenBlueClip(int seconds, const QString& out) {
            QStringList{"-filter_complex", "[0][1]concat=n=2:v=1"} + kMpeg1 + QStringList{out};
 }
 
+MediaTracks TestClips::tracksOfTracksClip() {
+    using Kind = MediaTrack::Kind;
+    return {{Kind::Audio, 1, "eng", "Original", {}, true},
+            {Kind::Audio, 2, "rus", "Дубляж", {}, false},
+            {Kind::Subtitles, 1, "eng", {}, {}, true},
+            {Kind::Subtitles, 2, "rus", {}, {}, false}};
+}
+
+namespace {
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace
+
 TestClips::TestClips() {
+    for (const auto& [name, line] : {std::pair{"en.srt", "ENGLISH"}, std::pair{"ru.srt", "РУССКИЙ"},
+                                     std::pair{kSubtitles, "EXTRA"}}) {
+        if (!writeText(path(name), QByteArray("1\n00:00:00,000 --> 00:00:02,000\n") + line + "\n"))
+            std::abort();
+    }
     const QStringList& mpeg1 = kMpeg1;
     const QList<QStringList> clips = {
         videoSource() + mpeg1 + QStringList{path("video.mpg")},
@@ -81,6 +105,52 @@ TestClips::TestClips() {
             QStringList{path(kVideoWithAudio)},
         audioSource() + QStringList{path(kAudioOnly)},
         colourClip(QStringLiteral("red"), kLengthMs / 1000, path(kRed)),
+        videoSource() + audioSource() +
+            QStringList{"-f",
+                        "lavfi",
+                        "-i",
+                        QStringLiteral("sine=frequency=880:duration=%1").arg(kLengthMs / 1000),
+                        "-i",
+                        path("en.srt"),
+                        "-i",
+                        path("ru.srt"),
+                        "-map",
+                        "0",
+                        "-map",
+                        "1",
+                        "-map",
+                        "2",
+                        "-map",
+                        "3",
+                        "-map",
+                        "4",
+                        "-c:v",
+                        "mpeg4",
+                        "-c:a",
+                        "mp2",
+                        "-c:s",
+                        "srt",
+                        "-metadata:s:a:0",
+                        "language=eng",
+                        "-metadata:s:a:0",
+                        "title=Original",
+                        "-metadata:s:a:1",
+                        "language=rus",
+                        "-metadata:s:a:1",
+                        "title=Дубляж",
+                        "-metadata:s:s:0",
+                        "language=eng",
+                        "-metadata:s:s:1",
+                        "language=rus",
+                        "-disposition:a:0",
+                        "default",
+                        "-disposition:a:1",
+                        "0",
+                        "-disposition:s:0",
+                        "default",
+                        "-disposition:s:1",
+                        "0",
+                        path(kTracks)},
     };
     if (!ffmpegAll(clips))
         std::abort();

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+struct MediaTrack;
+
 // Small media clips made with ffmpeg into a temporary folder, once per test program.
 class TestClips {
 public:
@@ -20,6 +22,12 @@ public:
     static constexpr const char* kAudioOnly = "audio.wav";
     // A solid red picture, for checking where video is drawn.
     static constexpr const char* kRed = "red.mpg";
+    // Two sound tracks, English ("Original", the default) and Russian ("Дубляж"), and two
+    // subtitle tracks, English (the default) and Russian; and a subtitle file of its own.
+    static constexpr const char* kTracks = "tracks.mkv";
+    static constexpr const char* kSubtitles = "extra.srt";
+    // The tracks of kTracks as the player lists them once it opens the file.
+    static QList<struct MediaTrack> tracksOfTracksClip();
     // Plain text under a movie name; and a file of 0 bytes.
     static constexpr const char* kNotMedia = "notes.avi";
     static constexpr const char* kEmpty = "empty.mpg";

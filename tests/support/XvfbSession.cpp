@@ -234,6 +234,8 @@ AppProcess::AppProcess(const DisplaySession& x, const QString& configHome, const
 AppProcess::AppProcess(const DisplaySession& x, const Options& options) {
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), options.configHome);
+    // The playback state beside the settings, in the test's folder.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), options.configHome + QStringLiteral("/state"));
     if (!options.runtimeDir.isEmpty())
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), options.runtimeDir);
     env.insert(options.extraEnvironment);

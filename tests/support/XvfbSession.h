@@ -72,8 +72,8 @@ private:
 };
 
 // The real program, started on a display of the test's own (Xvfb, or a Wayland compositor) with
-// a settings folder of its own; optionally with a runtime folder, a working folder and more
-// environment of the test's choosing.
+// a settings folder of its own (its playback state in "state" below it); optionally with a
+// runtime folder, a working folder and more environment of the test's choosing.
 class AppProcess {
 public:
     struct Options {

@@ -25,10 +25,14 @@ class StoredWindowTest : public ::testing::Test {
 protected:
     StoredWindowTest() {
         qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (home.path() + "/state").toLocal8Bit());
         QDir().mkpath(home.path() + "/tarnwick");
     }
 
+    static inline const QString kFilm = QStringLiteral("/m/film.mkv");
+
     QString storePath() const { return home.path() + "/tarnwick/registry.reg"; }
+    QString memoryPath() const { return home.path() + "/state/tarnwick/playback.state"; }
     void writeStore(const QByteArray& body) {
         QFile f(storePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -46,6 +50,10 @@ protected:
         player = fake.get();
         for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg", "/m/ä ö.mpg"})
             player->addFile(f, 3000);
+        // A film long enough to go on where it was left, in two languages.
+        player->addFile(kFilm, 120000);
+        player->setTracks(kFilm, {{MediaTrack::Kind::Audio, 1, "eng", {}, {}, true},
+                                  {MediaTrack::Kind::Audio, 2, "rus", {}, {}, false}});
         auto form = std::make_unique<MainWindow>(std::move(fake));
         form->setErrorPresenter([this, f = form.get()](const QString&, const QString& m) {
             errors << m;

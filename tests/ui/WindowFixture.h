@@ -17,6 +17,7 @@ protected:
     ShownWindow() {
         // The window saves its state when it goes: into a folder of this test's own.
         qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (home.path() + "/state").toLocal8Bit());
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
         for (const char* f : {"/m/a.mpg", "/m/b.mpg", "/m/c.mpg"})

@@ -24,6 +24,7 @@ class Drops : public ::testing::Test {
 protected:
     Drops() {
         qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (home.path() + "/state").toLocal8Bit());
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
         window = std::make_unique<MainWindow>(std::move(fake));
@@ -243,6 +244,39 @@ TEST_F(Drops, OnTheVideoFilesAreAppendedAndTheFirstPlays) {
     EXPECT_TRUE(list().isSelected(3));
     EXPECT_EQ(list().selectedCount(), 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+TEST_F(Drops, SubtitleFilesGoToThePlayingFileAndNeverIntoTheList) {
+    const auto subtitles = [&](const QString& name) {
+        const QString p = path(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nline\n");
+        player->addSubtitles(p);
+        return QUrl::fromLocalFile(p);
+    };
+    const QUrl srt = subtitles("a.srt");
+    const QUrl ass = subtitles("b.ASS");
+    // Nothing plays: nothing to show them with, and the list stays as it is.
+    EXPECT_EQ(dropUrls(window->videoPanel, {100, 100}, {srt}), Qt::CopyAction);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(path("a.srt"))) << errors[0].toStdString();
+    EXPECT_EQ(names(), QStringList({"a.mpg", "b.mpg", "c.mpg"}));
+    errors.clear();
+
+    window->controller().run([&] { window->controller().play(); });
+    ASSERT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_EQ(dropUrls(window->videoPanel, {100, 100}, {srt}), Qt::CopyAction);
+    EXPECT_EQ(player->tracks().last().externalFile, path("a.srt"));
+    // On the list, with a movie: the movie goes where it is dropped, the subtitles to the film.
+    file("x.mpg");
+    EXPECT_EQ(dropOnList(onRow(1, false), {url("x.mpg"), ass}), Qt::CopyAction);
+    EXPECT_EQ(names(), QStringList({"a.mpg", "x.mpg", "b.mpg", "c.mpg"}));
+    EXPECT_EQ(player->tracks().last().externalFile, path("b.ASS"));
+    EXPECT_TRUE(player->tracks().last().selected);
+    EXPECT_EQ(player->fileName(), path("a.mpg"));
+    EXPECT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
 TEST_F(Drops, SelectedItemsMoveWhereTheyAreDroppedAndTheCurrentIndexFollowsItsFile) {

@@ -106,11 +106,12 @@ TEST_F(FullScreen, TheSliderAndThePointerHideAfterStillnessAndComeBackWithAMove)
 }
 
 TEST_F(FullScreen, LeavingBringsTheWindowBackExactlyAsItWas) {
-    window->positionSlider->setFocus();
     for (const char* way : {"double click", "F11", "Esc"}) {
         SCOPED_TRACE(way);
+        // Entered with the key: a click on the picture would give the picture the focus.
+        window->positionSlider->setFocus();
         const Layout before = layout();
-        doubleClickVideo();
+        QTest::keyClick(window.get(), Qt::Key_F11);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screenRect(); }));
         ASSERT_NE(layout(), before);
         if (QString(way) == "double click")

@@ -6,6 +6,8 @@
 #include "ui/VideoView.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -575,6 +577,80 @@ TEST_F(DeferredOpen, AFailingOpenBeforeACommandIsShownOnceAndTheCommandStillRuns
     EXPECT_EQ(errors, QStringList({"b.mpg: Unrecognized file format"}));
     EXPECT_EQ(player->openedNames(), QStringList({"/m/b.mpg", "/m/a.mpg"}));
     EXPECT_EQ(player->state(), PlayerState::Playing);
+}
+
+// What the player remembers lives in a file of its own, the option to go on beside the others.
+class PlaybackMemoryAcrossRuns : public SavedState {
+protected:
+    QByteArray readMemory() const {
+        QFile f(memoryPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int selectedAudio() const {
+        for (const MediaTrack& t : player->tracks())
+            if (t.kind == MediaTrack::Kind::Audio && t.selected)
+                return t.id;
+        return 0;
+    }
+};
+
+TEST_F(PlaybackMemoryAcrossRuns, WhereTheFilmWasLeftItsSoundAndTheVolumeComeBack) {
+    {
+        auto form = start();
+        form->setFileChooser([] { return QStringList{kFilm, "/m/a.mpg"}; });
+        form->addFiles();
+        form->controller().run([&] { form->controller().activateItem(); });
+        player->advance(40000);
+        form->controller().run([&] { form->controller().selectAudioTrack(2); });
+        form->controller().volume().step(-2);
+        form->close();
+        // The place is not the settings file's: that keeps the option only.
+        EXPECT_FALSE(readStore().contains("40000")) << readStore().constData();
+        EXPECT_TRUE(readStore().contains("\"Resume_Checked\"=\"True\""));
+    }
+    const QByteArray memory = readMemory();
+    EXPECT_TRUE(memory.startsWith("Tarnwick playback state 1\nvolume\t0.9\n"))
+        << memory.constData();
+    EXPECT_TRUE(memory.contains("file\t40000\t2\t-\t/m/film.mkv\n")) << memory.constData();
+    {
+        auto form = start();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        EXPECT_EQ(player->fileName(), kFilm);
+        EXPECT_EQ(player->position(), 40000);
+        EXPECT_EQ(form->positionSlider->range().value(), 40000);
+        EXPECT_EQ(player->state(), PlayerState::Stopped);
+        EXPECT_EQ(selectedAudio(), 2);
+        EXPECT_DOUBLE_EQ(player->volume(), 0.9);
+        // The check off: kept in the settings file.
+        form->controller().options().setResume(false);
+        form->close();
+        EXPECT_TRUE(readStore().contains("\"Resume_Checked\"=\"False\""));
+    }
+    auto form = start();
+    EXPECT_FALSE(form->controller().options().resume());
+    EXPECT_EQ(player->position(), 0);
+    // Its sound is the film's all the same.
+    EXPECT_EQ(selectedAudio(), 2);
+}
+
+TEST_F(PlaybackMemoryAcrossRuns, ADamagedFileIsPutAsideWithAMessageAndTheRunGoesOn) {
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(memoryPath()).path()));
+        QFile damaged(memoryPath());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("\x89PNG not this file");
+    }
+    auto form = start();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(memoryPath())) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(".damaged-")) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(memoryPath()));
+    EXPECT_EQ(QDir(home.path() + "/state/tarnwick").entryList({"playback.state.damaged-*"}).size(),
+              1);
+    // What changes from now on is written afresh.
+    form->controller().volume().step(-1);
+    form->close();
+    EXPECT_TRUE(readMemory().contains("volume\t0.95\n")) << readMemory().constData();
 }
 
 } // namespace
