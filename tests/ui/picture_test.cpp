@@ -7,6 +7,7 @@
 #include "ui/PictureControls.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 #include "ui/VolumeIndicator.h"
 #include "WindowFixture.h"
 
