@@ -247,7 +247,7 @@ TempDir::~TempDir() {
 }
 
 void writeSettings(const std::string& configHome, const std::vector<std::string>& files,
-                   bool autoAdvance, bool loop, int currentIndex) {
+                   bool autoAdvance, bool loop, int currentIndex, const Bounds* window) {
     const std::string folder = configHome + "/tarnwick";
     const std::string mkdir = "mkdir -p '" + folder + "'";
     [[maybe_unused]] const int rc = std::system(mkdir.c_str());
@@ -257,7 +257,12 @@ void writeSettings(const std::string& configHome, const std::vector<std::string>
         << "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1]\r\n"
         << "\"FileIndex_Value\"=\"" << currentIndex << "\"\r\n"
         << "\"AutoNext_Checked\"=\"" << flag[autoAdvance] << "\"\r\n"
-        << "\"Loop_Checked\"=\"" << flag[loop] << "\"\r\n\r\n"
+        << "\"Loop_Checked\"=\"" << flag[loop] << "\"\r\n";
+    // Xvfb's 96 dots per inch: bounds saved at another density are not applied.
+    if (window)
+        out << "\"ShowCmd\"=\"1\"\r\n\"PixelsPerInch\"=\"96\"\r\n\"NormPos\"=\"" << window->left
+            << "," << window->top << "," << window->right << "," << window->bottom << "\"\r\n";
+    out << "\r\n"
         << "[HKEY_CURRENT_USER\\.\\Tarnwick.ini\\TForm1.ListBox1_Items]\r\n"
         << "\"Count\"=\"" << files.size() << "\"\r\n";
     for (std::size_t i = 0; i < files.size(); ++i)

@@ -105,10 +105,17 @@ private:
     std::string path_;
 };
 
+// A window's frame on the screen (with no window manager, its client area).
+struct Bounds {
+    int left, top, right, bottom;
+};
+
 // Writes the program's settings below the config folder (XDG_CONFIG_HOME): the list, the current
-// item (the one opened at start; the list's focus is on the first) and the two playback options.
+// item (the one opened at start; the list's focus is on the first), the two playback options,
+// and the window's place and size when given (else the designed ones).
 void writeSettings(const std::string& configHome, const std::vector<std::string>& files,
-                   bool autoAdvance, bool loop, int currentIndex = 0);
+                   bool autoAdvance, bool loop, int currentIndex = 0,
+                   const Bounds* window = nullptr);
 
 // Runs ffmpeg with the arguments; false when it fails.
 bool ffmpeg(const std::vector<std::string>& args);

@@ -27,6 +27,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/MainWindow.h"
 #include "ui/Panels.h"
+#include "ui/VideoView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScreenWatch> screen;
     if (window)
         screen = std::make_unique<ScreenWatch>(
-            clock, form.videoSurface->mapToGlobal(form.videoSurface->rect().center()));
+            clock, form.videoView->mapToGlobal(form.videoView->rect().center()));
     TickStart tickStart(clock);
     QTimer& positionTimer = form.controller().positionTimer();
     positionTimer.installEventFilter(&tickStart);

@@ -1,11 +1,12 @@
-# Sourced by the benchmark scripts: an Xvfb of their own. The caller stops it with stop_xvfb
-# from its own EXIT trap, so that trap can clean up more.
+# Sourced by the benchmark scripts: an Xvfb of their own, its screen 1280x1024x24 unless told
+# (start_xvfb WxHxD). The caller stops it with stop_xvfb from its own EXIT trap, so that trap can
+# clean up more.
 XVFB_PID=
 start_xvfb() {
-    local fifo
+    local fifo screen=${1:-1280x1024x24}
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r number <"$fifo"
     rm -f "$fifo"

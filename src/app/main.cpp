@@ -30,9 +30,6 @@ int main(int argc, char** argv) {
     // The settings file is read while Qt starts and the window is built.
     std::future<StoredState> stored = StoredState::readAhead(SettingsStore::defaultPath());
 
-    // Only the video area needs a native window, for the engine to draw into; its siblings stay
-    // Qt's own (two X windows fewer, 3 ms of the start-up).
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     // Qt sees none of the arguments: a file named like one of its options stays a file.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class VideoTarget;
+
 // The modes a media player reports, numbered as the commands and the saved state expect.
 enum class PlayerState : int {
     NotReady = 0, // no file open
@@ -29,10 +31,11 @@ public:
     const QString& fileName() const { return fileName_; }
     void setFileName(const QString& fileName) { fileName_ = fileName; }
 
-    // The native window that receives video, 0 for none. A window is taken up by the next Open;
-    // 0 lets go of the window at once, so that its owner may destroy it.
-    virtual quintptr display() const = 0;
-    virtual void setDisplay(quintptr windowId) = 0;
+    // The surface that shows the picture, nullptr for none (video then goes nowhere). It stays
+    // the caller's, and is first used by the next Open; nullptr lets go of it at once, so that
+    // its owner may destroy it.
+    virtual VideoTarget* videoTarget() const = 0;
+    virtual void setVideoTarget(VideoTarget* target) = 0;
 
     // Closes a file still open, then opens FileName, stopped at its start. Never plays.
     virtual void open() = 0;

@@ -53,6 +53,12 @@ Loaded load() {
     resolve(handle, "mpv_set_property_string", l.setPropertyString, e);
     resolve(handle, "mpv_free", l.free, e);
     resolve(handle, "mpv_error_string", l.errorString, e);
+    resolve(handle, "mpv_render_context_create", l.renderContextCreate, e);
+    resolve(handle, "mpv_render_context_set_update_callback", l.renderContextSetUpdateCallback, e);
+    resolve(handle, "mpv_render_context_update", l.renderContextUpdate, e);
+    resolve(handle, "mpv_render_context_render", l.renderContextRender, e);
+    resolve(handle, "mpv_render_context_report_swap", l.renderContextReportSwap, e);
+    resolve(handle, "mpv_render_context_free", l.renderContextFree, e);
     if (e.isEmpty() && (l.clientApiVersion() >> 16) != (MPV_CLIENT_API_VERSION >> 16))
         e = QStringLiteral("The media engine's library %1 has API version %2, not %3")
                 .arg(QString::fromLatin1(name))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 // libmpv's client API, loaded at run time rather than linked. Linked, libmpv and the ~230
 // libraries it needs are loaded and bound before main runs: 60-120 ms of every start (measured
@@ -24,6 +25,13 @@ struct MpvLibrary {
     decltype(&mpv_set_property_string) setPropertyString;
     decltype(&mpv_free) free;
     decltype(&mpv_error_string) errorString;
+    // The render API (MpvRenderContext.h).
+    decltype(&mpv_render_context_create) renderContextCreate;
+    decltype(&mpv_render_context_set_update_callback) renderContextSetUpdateCallback;
+    decltype(&mpv_render_context_update) renderContextUpdate;
+    decltype(&mpv_render_context_render) renderContextRender;
+    decltype(&mpv_render_context_report_swap) renderContextReportSwap;
+    decltype(&mpv_render_context_free) renderContextFree;
 
     // The library, loaded by the first call from any thread; later calls return it at once. It
     // stays loaded for the life of the process (mpv's threads may outlive any owner's notion

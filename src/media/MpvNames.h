@@ -22,15 +22,15 @@ inline constexpr const char* ForceWindow = "force-window";
 inline constexpr const char* AudioDisplay = "audio-display";
 inline constexpr const char* Cache = "cache";
 inline constexpr const char* Terminal = "terminal";
-inline constexpr const char* GpuApi = "gpu-api";
 inline constexpr const char* CursorAutohide = "cursor-autohide";
-inline constexpr const char* GpuContext = "gpu-context";
 inline constexpr const char* HardwareDecoding = "hwdec";
+// How long before its display time mpv hands over a frame, to be rendered then: 0, since the
+// render never waits for that time (MpvRenderContext.h).
+inline constexpr const char* VideoTimingOffset = "video-timing-offset";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";
 inline constexpr const char* AudioOutput = "ao";
-inline constexpr const char* WindowId = "wid";
 
 // Properties read or written while a file is open.
 inline constexpr const char* Pause = "pause";
@@ -83,21 +83,14 @@ inline constexpr const char* SubtitleAddSelect = "select";
 // Values.
 inline constexpr const char* Yes = "yes";
 inline constexpr const char* No = "no";
+inline constexpr const char* Zero = "0";
 inline constexpr const char* NullOutput = "null";
-inline constexpr const char* GpuVideoOutput = "gpu";
-// mpv's own order of video outputs, less those that cannot draw into a given window (sdl opens
-// a window of its own when the others fail, as under Xvfb).
-inline constexpr const char* EmbeddableVideoOutputs = "gpu,xv,x11";
-// The same without the gpu output, where it would draw with a software renderer (mpv's own
-// probing moves on to these then) or cannot start.
-inline constexpr const char* CheaperVideoOutputs = "xv,x11";
-// The gpu output's graphics interface and its one context that draws into an X window. The
-// others are left out: they cannot draw into our window (wayland would open a window of its
-// own on a Wayland session), and failing to start where there is no GPU, the Vulkan ones close
-// file descriptor 0 (which may by then be an X connection: the next file brought the program
-// down) and drm leaks a pipe each time.
-inline constexpr const char* OpenGl = "opengl";
-inline constexpr const char* X11Egl = "x11egl";
+// The video output that draws through the program's render context (MpvRenderContext.h).
+inline constexpr const char* RenderApiOutput = "libmpv";
+// The software renderer's pixel layouts: "bgr0" has blue at the lowest address. The fourth
+// byte is left undefined.
+inline constexpr const char* Bgr0 = "bgr0";
+inline constexpr const char* ZeroRgb = "0rgb";
 // Hardware decoding where mpv deems it safe, software decoding otherwise.
 inline constexpr const char* AutoSafe = "auto-safe";
 
@@ -107,10 +100,5 @@ inline constexpr const char* LogLevel = "error";
 inline constexpr const char* LogVideoOutputFailed = "video_out";
 inline constexpr const char* LogVideoChainFailed = "video chain";
 inline constexpr const char* LogAudioOutputFailed = "audio device";
-// Trying the gpu output: its warning for a software renderer, and mpv's error when it cannot
-// start.
-inline constexpr const char* ProbeLogLevel = "warn";
-inline constexpr const char* LogSoftwareRenderer = "Suspected software renderer";
-inline constexpr const char* LogNoVideoOutput = "Error opening/initializing the VO window";
 
 } // namespace mpvname

@@ -1,7 +1,6 @@
 #include "media/MpvPlayer.h"
 
 #include "common/Exception.h"
-#include "media/GpuOutputProbe.h"
 #include "media/LocalMediaFile.h"
 #include "media/MpvLibrary.h"
 #include "media/MpvNames.h"
@@ -18,6 +17,8 @@ namespace {
 
 // Engine waits other than Open: a seek or a close that takes longer means the engine is stuck.
 constexpr int kWaitTimeoutMs = 5000;
+// While a render context exists, waits look for its queued work this often.
+constexpr int kRenderWorkPollMs = 5;
 
 [[noreturn]] void notOpen() {
     throw MediaError(QStringLiteral("No MCI device open"));
@@ -44,7 +45,7 @@ void setOption(const MpvLibrary& mpv, mpv_handle* h, const char* name, const cha
                                   QString::fromUtf8(mpv.errorString(rc))));
 }
 
-// Until a window is given, video goes nowhere.
+// Until a render context is made, video goes nowhere.
 QByteArray initialVideoOutput(const MpvPlayerOptions& options) {
     return options.videoOutput.isEmpty() ? QByteArray(mpvname::NullOutput)
                                          : options.videoOutput.toUtf8();
@@ -67,14 +68,11 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
 void MpvPlayer::startEngineThread() {
     if (starting_.valid() || mpv_ || !engineFailure_.isEmpty())
         return;
-    // The outputs are chosen with the engine when a window is there to choose them for.
-    const bool chooseOutputs = options_.videoOutput.isEmpty() && display_ != 0;
-    starting_ = std::async(std::launch::async, [options = options_, chooseOutputs] {
-        return startEngine(options, chooseOutputs);
-    });
+    starting_ =
+        std::async(std::launch::async, [options = options_] { return startEngine(options); });
 }
 
-MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool chooseOutputs) {
+MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
     const MpvLibrary& mpv = MpvLibrary::get();
     Handle handle(mpv.create());
     if (!handle)
@@ -91,9 +89,9 @@ MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool c
     // already rewound. The end is read from eof-reached instead.
     for (const char* name : {n::Idle, n::KeepOpen, n::Pause, n::Cache})
         setOption(mpv, h, name, n::Yes);
-    setOption(mpv, h, n::GpuApi, n::OpenGl);
-    setOption(mpv, h, n::GpuContext, n::X11Egl);
     setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
+    // Timing only: an mpv that no longer knows the option still plays.
+    mpv.setOptionString(h, n::VideoTimingOffset, n::Zero);
     // Not there in every version: one that lacks them chooses as they say already.
     mpv.setOptionString(h, n::SubtitlesWithMatchingAudio, n::Yes);
     mpv.setOptionString(h, n::SubtitlesFallback, n::FallbackToDefault);
@@ -103,8 +101,7 @@ MpvPlayer::Engine MpvPlayer::startEngine(const MpvPlayerOptions& options, bool c
     if (const int rc = mpv.initialize(h); rc < 0)
         throw MediaError(QStringLiteral("The media engine could not start: %1")
                              .arg(QString::fromUtf8(mpv.errorString(rc))));
-    const GpuOutput gpu = chooseOutputs ? probeGpuOutput(mpv, h) : GpuOutput::Untried;
-    return {std::move(handle), gpu};
+    return handle;
 }
 
 mpv_handle* MpvPlayer::engine() {
@@ -114,9 +111,7 @@ mpv_handle* MpvPlayer::engine() {
         throw MediaError(engineFailure_);
     startEngineThread();
     try {
-        Engine started = starting_.get();
-        mpv_ = std::move(started.handle);
-        gpu_ = started.gpu;
+        mpv_ = starting_.get();
     } catch (const MediaError& e) {
         engineFailure_ = e.message();
         throw;
@@ -134,6 +129,10 @@ MpvPlayer::~MpvPlayer() {
     // engine still starting is waited for, and goes with starting_.
     if (mpv_)
         lib_->setWakeupCallback(mpv_.get(), nullptr, nullptr);
+    // Before the engine, and with the target told while it can still make its context current.
+    if (renderContext_ && target_)
+        target_->setRenderContext(nullptr);
+    renderContext_.reset();
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -185,7 +184,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         break;
     }
     case MPV_EVENT_LOG_MESSAGE:
-        if (load_.id >= 0 && !load_.restarted) {
+        if (load_.id >= 0) {
             const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
             load_.log << QString::fromUtf8(msg->text).trimmed();
         }
@@ -203,7 +202,14 @@ bool MpvPlayer::waitUntil(const std::function<bool()>& done, int timeoutMs) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        handleEvent(*lib_->waitEvent(mpv_.get(), double(left) / 1000.0));
+        if (!renderContext_) {
+            handleEvent(*lib_->waitEvent(mpv_.get(), double(left) / 1000.0));
+            continue;
+        }
+        // mpv may be waiting for this thread to do the render context's work.
+        const qint64 slice = std::min<qint64>(left, kRenderWorkPollMs);
+        handleEvent(*lib_->waitEvent(mpv_.get(), double(slice) / 1000.0));
+        renderContext_->doQueuedWork();
     }
 }
 
@@ -226,47 +232,67 @@ QString MpvPlayer::hardwareDecoder() const {
 
 // --- video output ---------------------------------------------------------------------------
 
-void MpvPlayer::setVideoOutput(const QByteArray& outputs) {
+void MpvPlayer::setVideoOutput(const QByteArray& output) {
     // Replaces mpv's video output before the call returns, the file staying open.
-    lib_->setPropertyString(mpv_.get(), mpvname::VideoOutput, outputs.constData());
-    appliedVideoOutput_ = outputs;
+    lib_->setPropertyString(mpv_.get(), mpvname::VideoOutput, output.constData());
+    appliedVideoOutput_ = output;
 }
 
-QByteArray MpvPlayer::automaticOutputs() {
-    if (gpu_ == GpuOutput::Untried) {
-        // Found out now, with nothing loaded: the engine started before there was a window.
-        if (holdsClosedFile_)
-            dropFile();
-        gpu_ = probeGpuOutput(*lib_, mpv_.get());
-        appliedVideoOutput_ = mpvname::NullOutput;
-        appliedWindow_ = -1;
+void MpvPlayer::applyVideoOutput() {
+    QByteArray output = options_.videoOutput.toUtf8();
+    if (output.isEmpty())
+        output = renderContext_ ? mpvname::RenderApiOutput : mpvname::NullOutput;
+    if (output != appliedVideoOutput_)
+        setVideoOutput(output);
+}
+
+void MpvPlayer::prepareRenderContext() {
+    if (renderContext_ || !target_ || !options_.videoOutput.isEmpty() || !renderFailure_.isEmpty())
+        return;
+    // OpenGL where the target offers it, else (or when mpv refuses it) the software renderer.
+    for (bool refused = false;;) {
+        const VideoRendering rendering = target_->prepareRendering();
+        try {
+            renderContext_ = std::make_unique<MpvRenderContext>(mpv_.get(), rendering);
+            break;
+        } catch (const MediaError& e) {
+            if (rendering.api != RenderApi::OpenGl || refused) {
+                renderFailure_ = e.message();
+                return;
+            }
+            target_->refuseOpenGl(e.message());
+            refused = true;
+        }
     }
-    return gpu_ == GpuOutput::Hardware ? mpvname::EmbeddableVideoOutputs
-                                       : mpvname::CheaperVideoOutputs;
+    target_->setRenderContext(renderContext_.get());
 }
 
-void MpvPlayer::applyOutputs() {
-    // Without a window mpv would open one of its own: video then goes nowhere instead.
-    QByteArray videoOutput = options_.videoOutput.toUtf8();
-    if (display_ == 0)
-        videoOutput = mpvname::NullOutput;
-    else if (videoOutput.isEmpty())
-        videoOutput = automaticOutputs();
-    if (videoOutput != appliedVideoOutput_)
-        setVideoOutput(videoOutput);
-    if (display_ != 0 && qint64(display_) != appliedWindow_) {
-        qint64 window = qint64(display_);
-        lib_->setProperty(mpv_.get(), mpvname::WindowId, MPV_FORMAT_INT64, &window);
-        appliedWindow_ = window;
-    }
-}
-
-void MpvPlayer::setDisplay(quintptr windowId) {
-    display_ = windowId;
-    // A new window waits for the next Open; taking the window away cannot: its owner may destroy
-    // it next.
-    if (windowId == 0 && mpv_ && appliedVideoOutput_ != mpvname::NullOutput)
+void MpvPlayer::dropRenderContext() {
+    if (!renderContext_)
+        return;
+    // The output lets go of the context first, the file staying open.
+    if (mpv_ && appliedVideoOutput_ == mpvname::RenderApiOutput)
         setVideoOutput(mpvname::NullOutput);
+    if (target_) {
+        target_->setPictureShown(false);
+        target_->setRenderContext(nullptr);
+    }
+    renderContext_.reset();
+}
+
+void MpvPlayer::setVideoTarget(VideoTarget* target) {
+    if (target == target_)
+        return;
+    // Taking the target away cannot wait: its owner may destroy it next. A new one is first
+    // used by the next Open.
+    dropRenderContext();
+    target_ = target;
+    renderFailure_.clear();
+}
+
+void MpvPlayer::showPicture(bool shown) {
+    if (target_ && renderContext_)
+        target_->setPictureShown(shown);
 }
 
 // --- opening and closing --------------------------------------------------------------------
@@ -289,7 +315,8 @@ void MpvPlayer::open() {
     }
 
     mpv_handle* h = engine();
-    applyOutputs();
+    prepareRenderContext();
+    applyVideoOutput();
     // pause carries over from the last file, and so does a choice of tracks.
     setPaused(true);
     MpvTracks(*lib_, h).choose(preference_);
@@ -330,6 +357,13 @@ void MpvPlayer::open() {
         dropFile();
         throw MediaError(message);
     }
+    // Log messages come once the queue is empty; a video output that failed may have left the
+    // sound playing.
+    drainEvents();
+    if (const QString failure = pictureFailure(quoted); !failure.isEmpty()) {
+        dropFile();
+        throw MediaError(failure);
+    }
     open_ = true;
     entryId_ = load_.id;
     entryEnded_ = false;
@@ -337,18 +371,17 @@ void MpvPlayer::open() {
     openedName_ = name;
     mode_ = PlayerState::Stopped;
     load_ = Load{};
+    showPicture(hasVideo());
 }
 
 QString MpvPlayer::loadFailure(const QString& quoted) const {
     if (load_.endReason == MPV_END_FILE_REASON_REDIRECT)
         return QStringLiteral("The file %1 is a playlist, not a media file").arg(quoted);
-    // The file may be fine: what is missing is a way to show or sound it. mpv ends even a file
-    // with sound when the video output fails, with a generic error.
+    // The file may be fine: what is missing is a way to show or sound it. mpv 0.35 ends even a
+    // file with sound when the video output fails, with a generic error.
+    if (const QString failure = pictureFailure(quoted); !failure.isEmpty())
+        return failure;
     const QString log = load_.log.join(QLatin1Char('\n'));
-    if (log.contains(QLatin1String(mpvname::LogVideoOutputFailed)) ||
-        log.contains(QLatin1String(mpvname::LogVideoChainFailed)))
-        return QStringLiteral("The video output could not start, so %1 cannot be shown")
-            .arg(quoted);
     if (log.contains(QLatin1String(mpvname::LogAudioOutputFailed)))
         return QStringLiteral("The audio output could not start, so %1 cannot be played")
             .arg(quoted);
@@ -369,6 +402,19 @@ QString MpvPlayer::loadFailure(const QString& quoted) const {
     }
 }
 
+QString MpvPlayer::pictureFailure(const QString& quoted) const {
+    const QString log = load_.log.join(QLatin1Char('\n'));
+    if (log.contains(QLatin1String(mpvname::LogVideoOutputFailed)) ||
+        log.contains(QLatin1String(mpvname::LogVideoChainFailed)))
+        return QStringLiteral("The video output could not start, so %1 cannot be shown")
+            .arg(quoted);
+    // Without a render context the picture went nowhere: only sound may play then.
+    if (!renderFailure_.isEmpty() && !load_.ended && hasVideoTrack())
+        return QStringLiteral("The video output could not start, so %1 cannot be shown (%2)")
+            .arg(quoted, renderFailure_);
+    return {};
+}
+
 void MpvPlayer::dropFile() {
     // stop also drops whatever a playlist would have queued after the file. mpv is idle then,
     // and lets its video output go. A load stopped before it started never ends: mpv is idle at
@@ -385,6 +431,7 @@ void MpvPlayer::dropFile() {
         kWaitTimeoutMs);
     load_ = Load{};
     holdsClosedFile_ = false;
+    showPicture(false);
 }
 
 void MpvPlayer::close() {
@@ -532,11 +579,13 @@ PlayerState MpvPlayer::state() const {
     return mode_;
 }
 
-bool MpvPlayer::hasVideo() const {
-    if (!open_)
-        return false;
+bool MpvPlayer::hasVideoTrack() const {
     const QString track = stringProperty(mpvname::VideoTrack);
     return !track.isEmpty() && track != QLatin1String(mpvname::No);
+}
+
+bool MpvPlayer::hasVideo() const {
+    return open_ && hasVideoTrack();
 }
 
 void MpvPlayer::setVolume(double volume) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/GpuOutputProbe.h"
 #include "media/MediaPlayer.h"
+#include "media/MpvRenderContext.h"
 #include <atomic>
 #include <functional>
 #include <future>
@@ -15,8 +15,9 @@ struct mpv_handle;
 struct mpv_event;
 struct MpvLibrary;
 
-// Outputs for the engine; empty leaves the choice to mpv, among the video outputs that can draw
-// into the display window. Headless tests use "null" for both.
+// Outputs for the engine. An empty video output draws through the render API into the video
+// target (none without a target); an empty audio output leaves the choice to mpv. Headless
+// tests use "null" for both.
 struct MpvPlayerOptions {
     QString videoOutput;
     QString audioOutput;
@@ -34,13 +35,15 @@ struct MpvPlayerOptions {
 // window's start-up would otherwise wait for); the first Open starts it if need be and waits for
 // it, and raises the engine's failure, as does every later one.
 //
-// The window given to setDisplay stays the caller's. mpv draws into it from its own threads, in
-// a video output made when the first file is shown and kept across files: Close leaves the file
-// in the engine, paused, so that the next Open replaces it in place. The output goes when the
-// window is taken away (setDisplay(0), at once, so that the window may then be destroyed), when
-// an Open fails or a file has no picture (the panel shows itself again), and with the object.
-// It is the output mpv's own probing would choose on that display (GpuOutputProbe.h), found out
-// once: on the engine's thread when a window was given by then, else by the first Open with one.
+// The video target given to setVideoTarget stays the caller's. The picture is rendered through a
+// render context (MpvRenderContext.h) the player makes for it when the first file is opened, in
+// the way the target chooses (OpenGL, or software when mpv refuses that), and keeps for the
+// window's life: mpv's video output draws through it, made when the first file with a picture is
+// shown and kept across files: Close leaves the file in the engine, paused, so that the next
+// Open replaces it in place. The context goes when the target is taken away (setVideoTarget,
+// at once, so that the target may then be destroyed) and with the object, always before the
+// engine. When it cannot be made at all, files with sound still play and files with a picture
+// fail to open with a clear error.
 //
 // Threads
 // -------
@@ -48,8 +51,10 @@ struct MpvPlayerOptions {
 // loop (the GUI thread). mpv's wakeup callback runs on mpv's threads; it only queues a call to
 // this object's thread, which then takes every pending event off mpv's queue. The operations
 // that wait (Open, Stop, Pause, the position write) wait on the calling thread for mpv's answer,
-// bounded in time, handling the events that arrive meanwhile; mpv decodes and draws on threads
-// of its own, so the wait never stalls the picture. Play and Resume return at once.
+// bounded in time, handling the events that arrive meanwhile. That thread is also the render
+// context's, whose work mpv may queue for it and wait on (loading hardware decoding's interop,
+// say): the waits take that work too, so mpv is never left waiting for a thread that waits for
+// mpv. Play and Resume return at once.
 //
 // Modes
 // -----
@@ -70,9 +75,9 @@ public:
     explicit MpvPlayer(const MpvPlayerOptions& options = {}, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    quintptr display() const override { return display_; }
-    // 0: video goes nowhere (no window of mpv's own either), from now on.
-    void setDisplay(quintptr windowId) override;
+    VideoTarget* videoTarget() const override { return target_; }
+    // nullptr: video goes nowhere (no window of mpv's own either), from now on.
+    void setVideoTarget(VideoTarget* target) override;
     void open() override;
     void close() override;
     void play() override;
@@ -97,8 +102,12 @@ public:
         preference_ = preference;
     }
 
-    // The video output mpv draws with now ("x11", "gpu", ...), empty when there is none.
+    // The video output mpv draws with now ("libmpv" through the render context, "null"), empty
+    // when there is none.
     QString videoOutput() const;
+    // The render context the picture is drawn through, nullptr before the first Open with a
+    // target, or when it could not be made.
+    MpvRenderContext* renderContext() const { return renderContext_.get(); }
     // What mpv decodes the video of the open file with ("no" for software), empty when there is
     // nothing to decode.
     QString hardwareDecoder() const;
@@ -108,11 +117,6 @@ private:
         void operator()(mpv_handle* handle) const;
     };
     using Handle = std::unique_ptr<mpv_handle, MpvDeleter>;
-    // The engine as its thread hands it over.
-    struct Engine {
-        Handle handle;
-        GpuOutput gpu = GpuOutput::Untried;
-    };
     // What the engine has told about the file being loaded.
     struct Load {
         qint64 id = -1;
@@ -125,7 +129,7 @@ private:
         QStringList log;
     };
 
-    static Engine startEngine(const MpvPlayerOptions& options, bool chooseOutputs);
+    static Handle startEngine(const MpvPlayerOptions& options);
     void startEngineThread();
     // The running engine, waited for when it is still starting.
     mpv_handle* engine();
@@ -136,29 +140,36 @@ private:
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
     void requireOpen() const;
-    void applyOutputs();
-    void setVideoOutput(const QByteArray& outputs);
-    // The outputs to use when the choice is mpv's, tried out first if need be.
-    QByteArray automaticOutputs();
+    void prepareRenderContext();
+    void dropRenderContext();
+    void applyVideoOutput();
+    void setVideoOutput(const QByteArray& output);
+    void showPicture(bool shown);
     void dropFile();
     QString loadFailure(const QString& quoted) const;
+    // Why a file that loaded cannot be shown after all; empty when it can.
+    QString pictureFailure(const QString& quoted) const;
     void seekTo(int ms);
     bool atEnd() const;
     void setPaused(bool paused);
     int lengthOrZero() const;
+    // Whether the file in the engine has a picture, open or not.
+    bool hasVideoTrack() const;
     QString stringProperty(const char* name) const;
     void applyVolume();
     void applyMute();
 
     MpvPlayerOptions options_;
-    std::future<Engine> starting_;
+    std::future<Handle> starting_;
     Handle mpv_;
     const MpvLibrary* lib_ = nullptr;
     QString engineFailure_;
-    quintptr display_ = 0;
+    VideoTarget* target_ = nullptr;
+    // Goes before the engine it was made for.
+    std::unique_ptr<MpvRenderContext> renderContext_;
+    // Why the render context could not be made for the target; it is not tried again.
+    QString renderFailure_;
     QByteArray appliedVideoOutput_;
-    qint64 appliedWindow_ = -1;
-    GpuOutput gpu_ = GpuOutput::Untried;
     // Kept here, so that it holds before the engine runs and across files.
     double volume_ = 1.0;
     bool muted_ = false;

@@ -88,18 +88,15 @@ void FullScreenMode::enter() {
     focusBefore_ = window_.focusWidget();
     placement_.holdPlacement(placement_.placement());
     sliderHeight_ = parts_.slider->height();
-    // The slider lies over the engine's native window, where only a native window shows.
-    if (parts_.videoSurface->testAttribute(Qt::WA_NativeWindow))
-        parts_.slider->setAttribute(Qt::WA_NativeWindow);
 
     // The panels are placed here until the window is back.
     setLayoutEnabled(&window_, false);
     setLayoutEnabled(parts_.videoPanel, false);
     parts_.listPanel->hide();
-    surfacePalette_ = parts_.videoSurface->palette();
-    QPalette black = surfacePalette_;
+    videoPalette_ = parts_.video->palette();
+    QPalette black = videoPalette_;
     black.setColor(QPalette::Button, Qt::black);
-    parts_.videoSurface->setPalette(black);
+    parts_.video->setPalette(black);
 
     qApp->installEventFilter(this);
     coversScreenItself_ = !windowManagerTakesFullScreen();
@@ -129,7 +126,7 @@ void FullScreenMode::leave() {
         window_.setGeometry(geometryBefore_);
     else
         window_.setWindowState(statesBefore_);
-    parts_.videoSurface->setPalette(surfacePalette_);
+    parts_.video->setPalette(videoPalette_);
     parts_.listPanel->show();
     setLayoutEnabled(parts_.videoPanel, true);
     setLayoutEnabled(&window_, true);
@@ -142,7 +139,7 @@ void FullScreenMode::leave() {
 void FullScreenMode::layOut() {
     parts_.videoPanel->setGeometry(window_.rect());
     const QRect all = parts_.videoPanel->rect();
-    parts_.videoSurface->setGeometry(all);
+    parts_.video->setGeometry(all);
     parts_.slider->setGeometry(all.left(), all.bottom() + 1 - sliderHeight_, all.width(),
                                sliderHeight_);
     parts_.slider->raise();
@@ -173,13 +170,11 @@ void FullScreenMode::hideControls() {
 
 void FullScreenMode::hidePointer(bool hidden) {
     pointerHidden_ = hidden;
-    // The video area is a native window of its own: it takes the cursor itself.
-    for (QWidget* widget : {&window_, parts_.videoSurface}) {
-        if (hidden)
-            widget->setCursor(Qt::BlankCursor);
-        else
-            widget->unsetCursor();
-    }
+    // Every widget of the window without a cursor of its own takes the window's.
+    if (hidden)
+        window_.setCursor(Qt::BlankCursor);
+    else
+        window_.unsetCursor();
 }
 
 bool FullScreenMode::isOwnWidget(QObject* object) const {

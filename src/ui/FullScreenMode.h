@@ -14,8 +14,9 @@ class WindowPlacementAdapter;
 // The window's full screen: the video alone on the whole screen, with the position slider over
 // its bottom edge while the mouse moves; after two seconds of stillness the slider hides, and
 // the pointer with it. Leaving brings the window back as it was: state, geometry, panels and
-// focus. The video area stays the same native window throughout, so the engine goes on drawing
-// into it; only its place changes. While full screen, saves record the window as it was before.
+// focus. The window itself goes full screen: no widget changes its parent (an OpenGL picture
+// would lose its context), the panels only change places, and the slider, an ordinary child,
+// is drawn over the picture. While full screen, saves record the window as it was before.
 class FullScreenMode : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     struct Parts {
         QWidget* listPanel;
         QWidget* videoPanel;
-        QWidget* videoSurface;
+        QWidget* video;
         QWidget* slider;
     };
 
@@ -65,7 +66,7 @@ private:
     Qt::WindowStates statesBefore_;
     QRect geometryBefore_;
     QPointer<QWidget> focusBefore_;
-    QPalette surfacePalette_;
+    QPalette videoPalette_;
     int sliderHeight_ = 0;
     bool pointerHidden_ = false;
     std::optional<QPointF> pointer_;

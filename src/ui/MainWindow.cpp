@@ -18,6 +18,7 @@
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "ui/UrlDropFilter.h"
+#include "ui/VideoView.h"
 #include "ui/WindowAccessible.h"
 #include "ui/WindowKeys.h"
 
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -75,15 +75,14 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
     keyboardFocus_ = std::make_unique<KeyboardFocus>(
         *this, QList<QAbstractButton*>{autoAdvanceBox, loopBox, clearButton, addButton, playButton,
                                        pauseButton});
-    keyboardFocus_->setPicture(videoSurface);
+    keyboardFocus_->setPicture(videoView);
     controller_ = std::make_unique<Controller>(playlist_, *player_, positionSlider->range(),
                                                static_cast<ControlView&>(*this));
     fullScreen_ = std::make_unique<FullScreenMode>(
-        *this, placement_,
-        FullScreenMode::Parts{listPanel, videoPanel, videoSurface, positionSlider});
+        *this, placement_, FullScreenMode::Parts{listPanel, videoPanel, videoView, positionSlider});
     keys_ = std::make_unique<WindowKeys>(*this, *controller_, *fullScreen_, *playlistView);
     pictureControls_ = std::make_unique<PictureControls>(*controller_, *fullScreen_);
-    pictureControls_->attach(videoSurface);
+    pictureControls_->attach(videoView);
     bindEvents();
     stateStorage_.onProblem = [this](const QString& message) { showError(message); };
     bindCheckpoints();
@@ -137,8 +136,8 @@ void MainWindow::createControls() {
 
     videoPanel = new VideoPanel(this);
     videoPanel->setObjectName(QStringLiteral("videoPanel"));
-    videoSurface = new VideoSurface(videoPanel);
-    videoSurface->setObjectName(QStringLiteral("videoSurface"));
+    videoView = new VideoView(videoPanel);
+    videoView->setObjectName(QStringLiteral("videoView"));
     positionSlider = new PositionSlider(videoPanel);
     positionSlider->setObjectName(QStringLiteral("positionSlider"));
     positionSlider->range().setSingleStep(1);
@@ -155,14 +154,11 @@ void MainWindow::createControls() {
     auto* videoLayout = new DockLayout(videoPanel);
     const int b = VideoPanel::kBorder;
     videoLayout->setContentsMargins(b, b, b, b);
-    videoLayout->addWidget(videoSurface, DockLayout::Edge::Client);
+    videoLayout->addWidget(videoView, DockLayout::Edge::Client);
     videoLayout->addWidget(positionSlider, DockLayout::Edge::Bottom, 34);
 
-    // Only a real X window can take the engine's video; elsewhere (offscreen) video goes nowhere.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        videoSurface->setAttribute(Qt::WA_NativeWindow);
-        player_->setDisplay(quintptr(videoSurface->winId()));
-    }
+    // The player draws its picture there; the view goes after the player, with the window.
+    player_->setVideoTarget(videoView);
 
     setTabOrder(playlistView, autoAdvanceBox);
     setTabOrder(autoAdvanceBox, loopBox);
@@ -191,7 +187,7 @@ void MainWindow::bindEvents() {
     listCommands.deleteSelected = [&c] { c.run([&c] { c.deleteSelected(); }); };
     listCommands.clearList = [&c] { c.run([&c] { c.clearList(); }); };
     listMenu = new ListMenu(*playlistView, playlist_, std::move(listCommands));
-    connect(videoSurface, &VideoSurface::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
+    connect(videoView, &VideoView::doubleClicked, fullScreen_.get(), &FullScreenMode::toggle);
     // Drops: files on the list go where they are dropped, files on the video are played, and
     // the list's own items move.
     connect(playlistView, &PlaylistView::urlsDropped, this,
@@ -387,9 +383,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     checkpoints_.stop();
     controller_->guarded([this] { stateStorage_.save(savedState()); });
     memorySaver_.finish();
-    // Once the close is accepted Qt destroys the native windows, the video area's among them:
-    // the engine must let go of it first. The file stays open until the window goes.
-    player_->setDisplay(0);
     event->accept();
 }
 

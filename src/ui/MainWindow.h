@@ -28,7 +28,7 @@ class PositionSlider;
 class QCheckBox;
 class QPushButton;
 class VideoPanel;
-class VideoSurface;
+class VideoView;
 class WindowKeys;
 
 // The main window: the video panel with the position slider on the left, the list with its
@@ -52,7 +52,7 @@ public:
     QPushButton* addButton;
     QPushButton* playButton;
     VideoPanel* videoPanel;
-    VideoSurface* videoSurface;
+    VideoView* videoView;
     PositionSlider* positionSlider;
     ListMenu* listMenu;
 

@@ -1,7 +1,6 @@
 #include "ui/Panels.h"
 
 #include <qdrawutil.h>
-#include <QMouseEvent>
 #include <QPainter>
 
 BevelPanel::BevelPanel(bool innerLowered, QWidget* parent)
@@ -26,18 +25,4 @@ void VideoPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     qDrawWinPanel(&painter, rect(), pal, true, &pal.button());
-}
-
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void VideoSurface::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
-}
-
-void VideoSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
 }

@@ -26,18 +26,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// The native window the media engine draws video into. It lies in the video panel's client
-// area above the slider and shows the button face where no video is drawn.
-class VideoSurface : public QWidget {
-    Q_OBJECT
-public:
-    explicit VideoSurface(QWidget* parent);
-
-signals:
-    void doubleClicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-};

@@ -211,6 +211,12 @@ TEST_F(ChoicesE2E, TheWheelAndTheKeysOverThePictureSetTheVolumeTheDesktopReads) 
     xdotool({"click", "5"});
     xdotool({"click", "5"});
     EXPECT_TRUE(until([&] { return qFuzzyCompare(volume(), 0.9); })) << volume();
+    // The volume shows over the picture, in its top left corner, for a moment.
+    const QRect indicator(kPicture.left() + 12, kPicture.top() + 12, 120, 28);
+    EXPECT_TRUE(windowShows([&](const WindowShot& w) { return white(w, indicator) > 40; }))
+        << described();
+    EXPECT_TRUE(windowShows([&](const WindowShot& w) { return white(w, kPicture) == 0; }))
+        << described();
     xdotool({"click", "4"});
     EXPECT_TRUE(until([&] { return qFuzzyCompare(volume(), 0.95); })) << volume();
     // The keys, once the picture has the focus.

@@ -1,8 +1,8 @@
 // The real program on each kind of display it meets: the test X server, and natively on a
 // headless Wayland compositor at scale 1 and 2. The same checks on every one: the window and its
 // controls on the screen's pixels, its placement kept, a later launch handing over its files,
-// the state saved on close, the screen kept awake while a clip plays, and a played clip's picture
-// where the program draws video.
+// the state saved on close, the screen kept awake while a clip plays, and a played clip's picture,
+// drawn in software and through OpenGL.
 #include "support/DbusSession.h"
 #include "support/SessionSuite.h"
 #include "support/SettingsFile.h"
@@ -190,9 +190,8 @@ TEST_P(SessionE2E, ALaterLaunchHandsItsFilesToTheWindowWhichSavesThemOnClose) {
     EXPECT_EQ(later.waitForExit(30000), 0) << later.output().toStdString();
     EXPECT_TRUE(first.isRunning());
 
-    const Picture playing = drawsVideo(GetParam()) ? Picture::Red : Picture::Face;
-    ASSERT_TRUE(waitUntil([&](const WindowShot& w) {
-        return w.listRows() == 2 && w.stopButtonInFront() && w.picture() == playing;
+    ASSERT_TRUE(waitUntil([](const WindowShot& w) {
+        return w.listRows() == 2 && w.stopButtonInFront() && w.picture() == Picture::Red;
     })) << last.describe();
     // One window only: nothing else on the screen (on Wayland, nothing of the engine's own).
     if (onWayland()) {
@@ -226,9 +225,8 @@ TEST_P(SessionE2E, TheScreenStaysAwakeWhileAClipPlaysWhateverTheDisplay) {
     AppProcess& app = launchWindow({clips().path(QStringLiteral("red.mpg"))}, onBus);
     const auto calls = [&screenSaver] { return screenSaver.calls().join('|').toStdString(); };
     ASSERT_TRUE(waitWithEvents([&] { return screenSaver.held() == 1; }, 30000)) << calls();
-    const Picture playing = drawsVideo(GetParam()) ? Picture::Red : Picture::Face;
-    EXPECT_TRUE(waitUntil([&](const WindowShot& w) {
-        return w.stopButtonInFront() && w.picture() == playing;
+    EXPECT_TRUE(waitUntil([](const WindowShot& w) {
+        return w.stopButtonInFront() && w.picture() == Picture::Red;
     })) << last.describe();
 
     EXPECT_EQ(bus.run(QStringLiteral("playerctl"),
@@ -247,6 +245,29 @@ TEST_P(SessionE2E, TheScreenStaysAwakeWhileAClipPlaysWhateverTheDisplay) {
     EXPECT_TRUE(waitWithEvents([&] { return screenSaver.held() == 0; }, 30000)) << calls();
     EXPECT_EQ(screenSaver.calls(),
               QStringList({"Inhibit 1", "UnInhibit 1", "Inhibit 2", "UnInhibit 2"}));
+}
+
+// The other way to draw the picture, OpenGL (forced here onto Mesa's software renderer, as there
+// is no GPU), shows it on every display alike: the window's drawing turns to OpenGL with it.
+// The checks above draw it in software.
+TEST_P(SessionE2E, ThePictureDrawnThroughOpenGlShowsOnEveryDisplay) {
+    QProcessEnvironment openGl;
+    openGl.insert(QStringLiteral("TARNWICK_VIDEO"), QStringLiteral("opengl"));
+    openGl.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    AppProcess& app = launchWindow({clips().path(QStringLiteral("red.mpg"))}, openGl);
+    ASSERT_TRUE(waitUntil([](const WindowShot& w) {
+        return w.stopButtonInFront() && w.picture() == Picture::Red && w.listRows() == 1;
+    })) << last.describe()
+        << app.output().right(2000).toStdString();
+    // Opaque and filling its panel: no compositor background through it, no gap at its edges.
+    const QRect video = kVideoArea.adjusted(1, 1, -1, -1);
+    const QRect picture(video.left(), video.top() + video.height() / 2 - 10, video.width(), 20);
+    EXPECT_EQ(pictureIn(last.image(), last.onImage(picture)), Picture::Red) << last.describe();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process().processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("_dri.so") || mapped.contains("libgallium"));
+    EXPECT_EQ(app.terminate(SIGTERM), 0) << app.output().right(2000).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SessionE2E, ::testing::Values(kX11, kWeston1, kWeston2),

@@ -139,32 +139,11 @@ TEST_F(Engine, OpenGivesUpWhenTheEngineTakesTooLong) {
     EXPECT_EQ(hasty.state(), PlayerState::NotReady);
 }
 
-// Restores an environment variable when the test is done with it.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(const char* name) : name_(name), value_(qgetenv(name)) {
-        had_ = qEnvironmentVariableIsSet(name);
-    }
-    ~EnvironmentGuard() {
-        if (had_)
-            qputenv(name_, value_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray value_;
-    bool had_ = false;
-};
-
+// mpv's own output for the render API, asked for without a render context, cannot start.
+// mpv 0.35 then ends even a file with sound; 0.40 plays its sound alone. Either way the open
+// fails with the same clear error, and sound alone plays.
 TEST_F(Engine, AVideoOutputThatCannotStartIsNotABrokenFile) {
-    // x11 without a display cannot start.
-    EnvironmentGuard display("DISPLAY");
-    qunsetenv("DISPLAY");
-    MpvPlayer blind(MpvPlayerOptions{"x11", "null"});
-    blind.setDisplay(1);
-    // mpv gives up even on a file with sound when its video output fails.
+    MpvPlayer blind(MpvPlayerOptions{"libmpv", "null"});
     for (const char* name : {"video.mpg", TestClips::kVideoWithAudio}) {
         const QString video = clips.path(name);
         EXPECT_EQ(openFailure(blind, video),
@@ -172,7 +151,6 @@ TEST_F(Engine, AVideoOutputThatCannotStartIsNotABrokenFile) {
                       .arg(quoted(video)));
         EXPECT_EQ(blind.state(), PlayerState::NotReady);
     }
-    // Sound alone still plays.
     EXPECT_EQ(openFailure(blind, clips.path(TestClips::kAudioOnly)), QString());
     EXPECT_NEAR(blind.length(), TestClips::kLengthMs, TestClips::kFrameMs);
 }

@@ -33,7 +33,7 @@ public:
 
     // The operations called, in order ("open", "close", "play", "stop", "togglePause",
     // "pause", "resume", "setPosition", "selectAudioTrack", "selectSubtitleTrack",
-    // "addSubtitleFile"), failed ones too. Reads, setDisplay, the volume, the mute and the
+    // "addSubtitleFile"), failed ones too. Reads, setVideoTarget, the volume, the mute and the
     // preference are not recorded.
     const QStringList& calls() const { return calls_; }
     // The FileName of each Open and the value of each position write, in order.
@@ -43,8 +43,8 @@ public:
     // Runs at the start of every Open, for tests that look at the moment of opening.
     void setOpenObserver(std::function<void()> observer) { openObserver_ = std::move(observer); }
 
-    quintptr display() const override { return display_; }
-    void setDisplay(quintptr windowId) override { display_ = windowId; }
+    VideoTarget* videoTarget() const override { return videoTarget_; }
+    void setVideoTarget(VideoTarget* target) override { videoTarget_ = target; }
     void open() override;
     void close() override;
     void play() override;
@@ -86,7 +86,7 @@ private:
     void continuePlaying();
 
     QHash<QString, File> files_;
-    quintptr display_ = 0;
+    VideoTarget* videoTarget_ = nullptr;
     bool open_ = false;
     int length_ = 0;
     int position_ = 0;

@@ -26,10 +26,6 @@ void PrintTo(const SessionKind& kind, std::ostream* os) {
     *os << kind.name();
 }
 
-bool drawsVideo(const SessionKind& kind) {
-    return kind.kind == DisplaySession::Kind::X11;
-}
-
 void SessionSuite::SetUp() {
     std::unique_ptr<DisplaySession>& session = sessions_[GetParam()];
     if (!session)

@@ -31,11 +31,6 @@ inline const SessionKind kWeston2{DisplaySession::Kind::Wayland, WaylandSession:
                                   2};
 inline const SessionKind kSway1{DisplaySession::Kind::Wayland, WaylandSession::Compositor::Sway, 1};
 
-// Whether the program draws the video on this kind of session. On Wayland it does not yet:
-// the engine draws only into an X window. Once the program draws the picture itself, this turns
-// true and every picture check below runs on Wayland as it does on X11.
-bool drawsVideo(const SessionKind& kind);
-
 // A test suite run once on each kind of session it is instantiated with: one session of each
 // kind for the whole test program, started when a test first needs it; the screen kept when a
 // test fails.

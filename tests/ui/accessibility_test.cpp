@@ -43,11 +43,11 @@ TEST_F(Accessibility, TheWindowIsAFrameNamedByItsTitleAndItsPartsAreNamed) {
     EXPECT_EQ(frame->role(), QAccessible::Window);
     EXPECT_EQ(frame->text(QAccessible::Name), window->windowTitle());
     EXPECT_EQ(of(window->playlistView)->text(QAccessible::Name), "Список файлов");
-    QAccessibleInterface* picture = of(window->videoSurface);
+    QAccessibleInterface* picture = of(window->videoView);
     EXPECT_EQ(picture->role(), QAccessible::Animation);
     EXPECT_EQ(picture->text(QAccessible::Name), "Видео");
     EXPECT_TRUE(picture->state().focusable);
-    QTest::mouseClick(window->videoSurface, Qt::LeftButton);
+    QTest::mouseClick(window->videoView, Qt::LeftButton);
     EXPECT_TRUE(picture->state().focused);
     EXPECT_EQ(slider()->role(), QAccessible::Slider);
     EXPECT_EQ(slider()->text(QAccessible::Name), "Позиция в файле");

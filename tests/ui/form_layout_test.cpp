@@ -5,6 +5,7 @@
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -66,7 +67,7 @@ TEST_F(FormTest, ControlsSitWhereDesignedAndFollowResizes) {
     for (const Placement& p : kPlacements)
         EXPECT_EQ(clientGeometry(p.name), p.enlarged) << p.name;
     // The video area takes the video panel's client area above the slider.
-    EXPECT_EQ(form.videoSurface->geometry(), QRect(2, 2, 716, 662));
+    EXPECT_EQ(form.videoView->geometry(), QRect(2, 2, 716, 662));
 }
 
 TEST_F(FormTest, CaptionsAndStartingState) {
@@ -123,7 +124,7 @@ TEST_F(FormTest, TabVisitsTheControlsInDesignedOrder) {
               (std::vector<QWidget*>{form.playlistView, form.autoAdvanceBox, form.loopBox,
                                      form.clearButton, form.addButton, form.playButton,
                                      form.positionSlider, form.playlistView, form.autoAdvanceBox}));
-    EXPECT_EQ(form.videoSurface->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(form.videoView->focusPolicy(), Qt::ClickFocus);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 #include "WindowFixture.h"
 
 #include <QFile>
@@ -21,43 +22,45 @@ protected:
         QRect window;
         QRect listPanel;
         QRect videoPanel;
-        QRect videoSurface;
+        QRect videoView;
         QRect slider;
         Qt::WindowStates states;
         bool listVisible;
-        QColor surfaceFace;
+        QColor videoFace;
         bool operator==(const Layout&) const = default;
     };
     Layout layout() const {
         return {window->geometry(),
                 window->listPanel->geometry(),
                 window->videoPanel->geometry(),
-                window->videoSurface->geometry(),
+                window->videoView->geometry(),
                 window->positionSlider->geometry(),
                 window->windowState() & ~Qt::WindowActive,
                 window->listPanel->isVisible(),
-                window->videoSurface->palette().color(QPalette::Button)};
+                window->videoView->palette().color(QPalette::Button)};
     }
     // Press, release, double click and release, as a user's double click comes.
     void doubleClickVideo() {
-        const QPoint middle = window->videoSurface->rect().center();
-        QTest::mouseDClick(window->videoSurface, Qt::LeftButton, {}, middle);
-        QTest::mouseRelease(window->videoSurface, Qt::LeftButton, {}, middle);
+        const QPoint middle = window->videoView->rect().center();
+        QTest::mouseDClick(window->videoView, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(window->videoView, Qt::LeftButton, {}, middle);
     }
 };
 
 TEST_F(FullScreen, TheVideoAloneCoversTheScreenWithTheSliderOverItsBottom) {
-    const WId surface = window->videoSurface->internalWinId();
+    QWidget* const videoParent = window->videoView->parentWidget();
     doubleClickVideo();
     ASSERT_TRUE(mode().isActive());
     EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screenRect(); }));
     EXPECT_FALSE(window->listPanel->isVisible());
     EXPECT_EQ(window->videoPanel->geometry(), window->rect());
-    EXPECT_EQ(window->videoSurface->geometry(), window->videoPanel->rect());
-    // The same window keeps receiving the video.
-    EXPECT_EQ(window->videoSurface->internalWinId(), surface);
-    EXPECT_EQ(window->videoSurface->palette().color(QPalette::Button), QColor(Qt::black));
+    EXPECT_EQ(window->videoView->geometry(), window->videoPanel->rect());
+    // The picture stays where it was (an OpenGL one keeps its context), an ordinary widget.
+    EXPECT_EQ(window->videoView->parentWidget(), videoParent);
+    EXPECT_FALSE(window->videoView->internalWinId());
+    EXPECT_FALSE(window->positionSlider->internalWinId());
+    EXPECT_EQ(window->videoView->palette().color(QPalette::Button), QColor(Qt::black));
     const QRect slider = window->positionSlider->geometry();
     EXPECT_TRUE(window->positionSlider->isVisible());
     EXPECT_EQ(slider.bottom(), window->videoPanel->rect().bottom());
@@ -83,18 +86,18 @@ TEST_F(FullScreen, TheSliderAndThePointerHideAfterStillnessAndComeBackWithAMove)
     ASSERT_NO_FATAL_FAILURE(letTheDelayPass());
     EXPECT_FALSE(window->positionSlider->isVisible());
     EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
-    EXPECT_EQ(window->videoSurface->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(window->videoView->cursor().shape(), Qt::BlankCursor);
     // A move brings both back and starts the count again.
-    QTest::mouseMove(window->videoSurface, {40, 40});
+    QTest::mouseMove(window->videoView, {40, 40});
     EXPECT_TRUE(mode().controlsShown());
     EXPECT_TRUE(window->positionSlider->isVisible());
     EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
-    EXPECT_NE(window->videoSurface->cursor().shape(), Qt::BlankCursor);
+    EXPECT_NE(window->videoView->cursor().shape(), Qt::BlankCursor);
     ASSERT_NO_FATAL_FAILURE(letTheDelayPass());
     // A press too.
-    QTest::mousePress(window->videoSurface, Qt::LeftButton, {}, {60, 60});
+    QTest::mousePress(window->videoView, Qt::LeftButton, {}, {60, 60});
     EXPECT_TRUE(mode().controlsShown());
-    QTest::mouseRelease(window->videoSurface, Qt::LeftButton, {}, {60, 60});
+    QTest::mouseRelease(window->videoView, Qt::LeftButton, {}, {60, 60});
     // Leaving shows them for good.
     mode().leave();
     EXPECT_TRUE(window->positionSlider->isVisible());
@@ -168,7 +171,7 @@ TEST_F(FullScreen, EveryCommandAndAutoAdvanceLeaveItFullScreen) {
     const auto stillFullScreen = [&] {
         return mode().isActive() && window->geometry() == screenRect() &&
                !window->listPanel->isVisible() &&
-               window->videoSurface->geometry() == window->videoPanel->rect();
+               window->videoView->geometry() == window->videoPanel->rect();
     };
     ASSERT_TRUE(QTest::qWaitFor(stillFullScreen));
     const std::function<void()> steps[] = {

@@ -38,8 +38,8 @@ protected:
 
 TEST_F(FocusRules, APressOnThePictureGivesItTheFocusAndSpaceThenPlaysAndPauses) {
     EXPECT_EQ(focused(), window->playlistView);
-    click(window->videoSurface);
-    EXPECT_EQ(focused(), window->videoSurface);
+    click(window->videoView);
+    EXPECT_EQ(focused(), window->videoView);
     pressSpace();
     EXPECT_EQ(player->state(), PlayerState::Playing);
     pressSpace();
@@ -81,8 +81,8 @@ TEST_F(FocusRules, ADialogGivesTheFocusBackWhenItGoes) {
         {"save list", [&] { playlists.chooseSaveFile(window.get()); }},
         {"add list", [&] { playlists.choosePlaylists(window.get()); }}};
     for (const auto& [name, run] : dialogs) {
-        click(window->videoSurface);
-        ASSERT_EQ(focused(), window->videoSurface) << name;
+        click(window->videoView);
+        ASSERT_EQ(focused(), window->videoView) << name;
         bool shown = false;
         // Cancelled once it is up and active.
         QTimer closer;
@@ -97,7 +97,7 @@ TEST_F(FocusRules, ADialogGivesTheFocusBackWhenItGoes) {
         run();
         EXPECT_TRUE(shown) << name;
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << name;
-        EXPECT_EQ(focused(), window->videoSurface) << name;
+        EXPECT_EQ(focused(), window->videoView) << name;
         const PlayerState before = player->state();
         pressSpace();
         EXPECT_NE(player->state(), before) << name << ": Space did not play or pause";
@@ -131,7 +131,7 @@ TEST_F(FocusRules, ATabReachedButtonTakesSpaceUntilTheMouseIsUsed) {
         const PlayerState before = player->state();
         const int dialogsBefore = dialogs;
         useTheMouse();
-        EXPECT_EQ(focused(), window->videoSurface);
+        EXPECT_EQ(focused(), window->videoView);
         pressSpace();
         EXPECT_NE(player->state(), before);
         EXPECT_LE(dialogs, dialogsBefore + 1) << "Space opened the dialog";
@@ -148,7 +148,7 @@ TEST_F(FocusRules, TheWindowsKeysHoldInFullScreen) {
     QTest::keyClick(window->playlistView, Qt::Key_F11);
     ASSERT_TRUE(window->fullScreen().isActive());
     // The list is hidden: the picture has the keys.
-    EXPECT_EQ(focused(), window->videoSurface);
+    EXPECT_EQ(focused(), window->videoView);
     // Enter plays the list's focus item.
     pressSpace();
     EXPECT_EQ(player->state(), PlayerState::Playing);
@@ -172,7 +172,7 @@ TEST_F(FocusRules, TheWindowsKeysHoldInFullScreen) {
     EXPECT_FALSE(window->fullScreen().isActive());
     EXPECT_EQ(focused(), window->playlistView);
     // In the window, Enter and Delete elsewhere than on the list are nobody's.
-    click(window->videoSurface);
+    click(window->videoView);
     const QStringList items = list().items();
     QTest::keyClick(focused(), Qt::Key_Delete);
     QTest::keyClick(focused(), Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include "ui/PictureControls.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 #include "ui/VolumeIndicator.h"
 #include "WindowFixture.h"
 
@@ -30,7 +31,7 @@ protected:
                                        {Kind::Subtitles, 1, "eng", "Forced", {}, false}});
     }
 
-    QWidget* picture() const { return window->videoSurface; }
+    QWidget* picture() const { return window->videoView; }
     VolumeIndicator* indicator() { return window->pictureControls().indicator(); }
     void playFirst() {
         list().setFocusRow(0);

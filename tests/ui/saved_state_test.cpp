@@ -3,6 +3,7 @@
 #include "ui/Panels.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -357,13 +358,13 @@ TEST_F(SavedState, AMissingCurrentFileIsReportedButTheRestStaysAndIsSavedAgain) 
     EXPECT_TRUE(readStore().contains("\"FileIndex_Value\"=\"1\""));
 }
 
-// Qt destroys the window's native windows once the close is accepted, the video area's too.
-TEST_F(SavedState, ClosingTakesTheVideoAreaFromThePlayerWhileTheFileStaysOpen) {
+// The picture is drawn into the video view for the window's life; a close keeps the file open.
+TEST_F(SavedState, ClosingKeepsThePictureAndTheFileOpen) {
     writeStore(kList + "\"Count\"=\"1\"\r\n\"Item0\"=\"/m/a.mpg\"\r\n");
     auto form = start();
-    player->setDisplay(quintptr(form->videoSurface->winId()));
+    EXPECT_EQ(player->videoTarget(), form->videoView);
     form->close();
-    EXPECT_EQ(player->display(), 0u);
+    EXPECT_EQ(player->videoTarget(), form->videoView);
     EXPECT_EQ(player->state(), PlayerState::Stopped);
     EXPECT_TRUE(readStore().contains("\"MPlayer_FileName\"=\"/m/a.mpg\""));
 }

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# CPU while playing natively on a headless Wayland compositor (weston, no GPU): the program's
+# way there, mpv's software renderer into shared memory, against `mpv --vo=wlshm` drawing the
+# same clip at the same size; goal: at most 1.05 times it. A 640x480 MPEG-1 clip in the designed
+# window (drawn at 527x504) and a 720p H.264 clip drawn at 1280x720, the clips lasting 30 s.
+# Each starts playing its clip (the program with the clip on its command line), is left to
+# settle and then counted over 10 s from /proc; the runs alternate, so all see the same machine.
+# A Wayland client cannot be clicked from outside, so unlike bench/play_cpu.sh the count starts
+# a fixed time after the start, not at a play click.
+# Usage: bench/play_cpu_wayland.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+seconds=10
+settle=4
+source bench/build.sh
+build_bench tarnwick
+work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
+chmod 700 "$work"
+weston_pid=
+cleanup() {
+    [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i testsrc=size=640x480:rate=25:duration=30 \
+    -f lavfi -i sine=frequency=440:duration=30 \
+    -c:v mpeg1video -q:v 4 -c:a mp2 "$work/small.mpg"
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i testsrc=size=1280x720:rate=25:duration=30 \
+    -f lavfi -i sine=frequency=440:duration=30 \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/720p.mp4"
+
+mkdir -m 700 "$work/runtime" "$work/client"
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
+    weston --backend=headless-backend.so --width=1920 --height=1080 --socket=wl \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do [[ -S $work/runtime/wl ]] && break; sleep 0.1; done
+[[ -S $work/runtime/wl ]] || { cat "$work/weston.log" >&2; exit 1; }
+client=(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$work/runtime/wl"
+    XDG_RUNTIME_DIR="$work/client" QT_WAYLAND_DISABLE_WINDOWDECORATION=1)
+tarnwick="$PWD/build/bench/src/app/tarnwick"
+bare=(--osc=no --ytdl=no --load-scripts=no --load-stats-overlay=no --load-osd-console=no
+    --load-auto-profiles=no --input-default-bindings=no)
+tick=$(getconf CLK_TCK)
+
+cpu_ticks() { # <pid>: user and system time of the process and its threads
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+# Counts a started process over the seconds once it has settled; prints CPU seconds.
+count() { # <pid>
+    sleep "$settle"
+    local before after
+    before=$(cpu_ticks "$1")
+    sleep "$seconds"
+    after=$(cpu_ticks "$1")
+    kill "$1"
+    awk -v a="$after" -v b="$before" -v t="$tick" 'BEGIN { printf "%.2f", (a - b) / t }'
+}
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+# A saved window whose video area has the size (the list panel 280 wide beside it, the slider
+# 34 high below it, the panel's border 2 around it).
+settings_for() { # <config home> <width> <height>
+    mkdir -p "$1/tarnwick"
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\.\Tarnwick.ini\TForm1]' '"ShowCmd"="1"' '"PixelsPerInch"="96"' \
+        "\"NormPos\"=\"0,0,$(($2 + 4 + 280)),$(($3 + 4 + 34))\"" '' >"$1/tarnwick/registry.reg"
+}
+
+bench() { # <clip> <width> <height> (the program's video area; empty for the designed window)
+    local clip=$1 width=$2 height=$3 r pid program reference
+    local -a ours=() theirs=()
+    for ((r = 1; r <= rounds; r++)); do
+        rm -rf "$work/config"
+        mkdir -p "$work/config"
+        [[ -n $width ]] && settings_for "$work/config" "$width" "$height"
+        "${client[@]}" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/config/state" \
+            "$tarnwick" "$clip" >/dev/null 2>&1 &
+        pid=$!
+        program=$(count "$pid")
+        wait "$pid" 2>/dev/null || true
+        "${client[@]}" mpv --no-config --vo=wlshm "${bare[@]}" \
+            --geometry="${width:-527}x${height:-504}" "$clip" >/dev/null 2>&1 &
+        pid=$!
+        reference=$(count "$pid")
+        wait "$pid" 2>/dev/null || true
+        echo "round $r: software $program s, wlshm $reference s"
+        ours+=("$program")
+        theirs+=("$reference")
+    done
+    local a b
+    a=$(printf '%s\n' "${ours[@]}" | median)
+    b=$(printf '%s\n' "${theirs[@]}" | median)
+    echo "median: software $a s, wlshm $b s over ${seconds} s; ratio $(awk -v a="$a" -v b="$b" \
+        'BEGIN { printf "%.2f", a / b }')"
+}
+
+echo "== software renderer against mpv --vo=wlshm, 640x480 clip in the designed window (goal: 1.05)"
+bench "$work/small.mpg" "" ""
+echo
+echo "== software renderer against mpv --vo=wlshm, 720p clip drawn at 1280x720 (goal: 1.05)"
+bench "$work/720p.mp4" 1280 720
