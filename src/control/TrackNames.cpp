@@ -84,9 +84,10 @@ QString language(const QString& code) {
 
 QString track(const MediaTrack& track) {
     const QString language = TrackNames::language(track.language);
-    QString title = track.title;
-    if (title.isEmpty() && !track.externalFile.isEmpty())
-        title = QFileInfo(track.externalFile).fileName();
+    // A file's track goes by the file's name: mpv's title for it differs between versions (the
+    // whole name, or what the name adds to the film's, "srt" for "film.srt").
+    QString title =
+        track.externalFile.isEmpty() ? track.title : QFileInfo(track.externalFile).fileName();
     // A title that only repeats the language ("English", "Русский") says nothing more.
     const QLocale::Language tagged = languageOf(track.language);
     for (const QString& same :
