@@ -5,6 +5,7 @@
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
 #include "ui/PositionSliderAccessible.h"
+#include "ui/VideoView.h"
 #include "WindowFixture.h"
 
 #include <cmath>

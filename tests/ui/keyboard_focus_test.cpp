@@ -7,6 +7,7 @@
 #include "ui/PlaylistDialogs.h"
 #include "ui/PlaylistView.h"
 #include "ui/PositionSlider.h"
+#include "ui/VideoView.h"
 #include "WindowFixture.h"
 
 #include <functional>
