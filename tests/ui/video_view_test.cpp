@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -75,10 +74,7 @@ protected:
         layout->addWidget(view);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // Qt 6.8 may first put the window on the screen it reckons its position is on.
-        window.windowHandle()->setScreen(screen);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->devicePixelRatioF() == GetParam(); }, 10000))
-            << view->devicePixelRatioF();
+        ASSERT_EQ(view->devicePixelRatioF(), GetParam());
         player.setVideoTarget(view);
     }
     void TearDown() override { player.setVideoTarget(nullptr); }
