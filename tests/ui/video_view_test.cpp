@@ -19,6 +19,9 @@ namespace {
 
 // The offscreen platform's screens, side by side, one for each ratio.
 constexpr qreal kRatios[] = {1.0, 1.5, 2.0};
+// Before Qt 6.6 a window takes the offscreen screen's own ratio; later ones leave that to the
+// platform's windows, which the offscreen platform does not do, so Qt's scale factors give it.
+constexpr bool kScreenDpr = QT_VERSION < QT_VERSION_CHECK(6, 6, 0);
 
 QByteArray screensConfig() {
     QByteArray screens;
@@ -27,7 +30,7 @@ QByteArray screensConfig() {
             "height": 800, "logicalDpi": 96, "dpr": %3})")
                        .arg(i)
                        .arg(i * 1000)
-                       .arg(kRatios[i])
+                       .arg(kScreenDpr ? kRatios[i] : 1.0)
                        .toUtf8();
         if (i < 2)
             screens += ",";
@@ -210,6 +213,8 @@ int main(int argc, char** argv) {
         return 1;
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    if (!kScreenDpr)
+        qputenv("QT_SCREEN_SCALE_FACTORS", "screen0=1;screen1=1.5;screen2=2");
     IsolatedApplication<QApplication> app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
