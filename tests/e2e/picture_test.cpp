@@ -79,10 +79,14 @@ protected:
             },
             timeoutMs);
     }
-    // Whether the program has loaded an OpenGL driver.
+    // Whether the program has loaded an OpenGL driver: Mesa's per-driver module, or since Mesa
+    // 24.2 the one library that holds them all.
     bool usesOpenGl() {
         QFile maps(QStringLiteral("/proc/%1/maps").arg(app_->process().processId()));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("_dri.so");
+        if (!maps.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray mapped = maps.readAll();
+        return mapped.contains("_dri.so") || mapped.contains("libgallium");
     }
 
     // Plays the clip given at start; then full screen and back with double clicks, the picture
