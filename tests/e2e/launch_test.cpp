@@ -216,6 +216,9 @@ TEST_F(LaunchE2E, RefusedFilesAreNamedOnStandardErrorAndInTheWindowWhileTheRestI
     x_->xdotool({"windowactivate", "--sync", QString::number(box)});
     x_->xdotool({"key", "--window", QString::number(box), "Return"});
     EXPECT_TRUE(x_->waitForNoWindow("^Tarnwick$"));
+    // The box goes on the press, and the release sent to it is lost: the X server would hold
+    // Return down and repeat it into the next test's window.
+    x_->xdotool({"keyup", "Return"});
     EXPECT_TRUE(showsUntil(Picture::Blue, 2, true)) << last_.describe();
 }
 
