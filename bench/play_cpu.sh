@@ -18,14 +18,8 @@ build_bench tarnwick play_cpu_bench
 source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=640x480:rate=25:duration=30 \
-    -f lavfi -i sine=frequency=440:duration=30 \
-    -c:v mpeg1video -q:v 4 -c:a mp2 "$work/small.mpg"
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=1280x720:rate=25:duration=30 \
-    -f lavfi -i sine=frequency=440:duration=30 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/720p.mp4"
+source bench/play_clips.sh
+make_play_clips "$work"
 # Wide enough for the window around a 1280x720 picture.
 start_xvfb 1920x1080x24
 tarnwick="$PWD/build/bench/src/app/tarnwick"

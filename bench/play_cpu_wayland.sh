@@ -23,14 +23,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=640x480:rate=25:duration=30 \
-    -f lavfi -i sine=frequency=440:duration=30 \
-    -c:v mpeg1video -q:v 4 -c:a mp2 "$work/small.mpg"
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=1280x720:rate=25:duration=30 \
-    -f lavfi -i sine=frequency=440:duration=30 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/720p.mp4"
+source bench/play_clips.sh
+make_play_clips "$work"
 
 mkdir -m 700 "$work/runtime" "$work/client"
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
