@@ -413,8 +413,9 @@ TEST_F(PlaybackE2E, SpacePlaysAndPausesAfterTheDialogAndAnyClick) {
         ASSERT_TRUE(x_->waitForNoWindow("^Open$"));
     }
     // Files added with the mouse while the list has the keyboard: the dialog gives it back to
-    // the list, which lets Space through.
-    click(rowPoint(0));
+    // the list, which lets Space through. Another row than the one clicked before the dialogs:
+    // they take less than a double click's time, and a double click would play the row.
+    click(rowPoint(1));
     ASSERT_NO_FATAL_FAILURE(addFiles(clips_->shortDir(), {"blue.mpg"}));
     space();
     ASSERT_TRUE(plays()) << "Space after the dialog: " << last_.describe();
