@@ -132,7 +132,8 @@ bool MpvRenderContext::render(const SoftwareFrame& frame) {
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (!renderWith(params))
         return false;
-    makeOpaque(frame);
+    if (!frame.paddingIgnored)
+        makeOpaque(frame);
     return true;
 }
 

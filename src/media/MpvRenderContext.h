@@ -18,6 +18,9 @@ struct SoftwareFrame {
     // Bytes from one row to the next: at least 4 * width, a multiple of 4.
     qsizetype stride = 0;
     void* pixels = nullptr;
+    // Whoever shows the pixels ignores their fourth byte (an X server's 24-bit window, a Wayland
+    // buffer without alpha): it is left as mpv leaves it, which saves a pass over the frame.
+    bool paddingIgnored = false;
 };
 
 // A framebuffer object that OpenGL draws into, its size in pixels.
@@ -63,8 +66,9 @@ public:
     RenderApi api() const { return api_; }
 
     // Renders the current picture into the frame, scaled to its size with black bars where the
-    // shapes differ; every pixel comes out opaque. The last picture again when no new one came.
-    // False when mpv failed (the frame's content is then undefined).
+    // shapes differ; every pixel comes out opaque, unless the frame's padding is ignored. The last
+    // picture again when no new one came. False when mpv failed (the frame's content is then
+    // undefined).
     bool render(const SoftwareFrame& frame);
     // The same into the framebuffer object; the OpenGL context must be current.
     bool render(const OpenGlFrame& frame);

@@ -4,8 +4,10 @@
 #include "ui/OpenGlVideo.h"
 #include "ui/RenderApiChoice.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
@@ -14,6 +16,16 @@ namespace {
 
 void* openGlFunction(void* context, const char* name) {
     return reinterpret_cast<void*>(static_cast<QOpenGLContext*>(context)->getProcAddress(name));
+}
+
+// Whether nobody reads the fourth byte of the window buffer's pixels: an X server's window
+// without alpha has 24 bits to a pixel whatever Qt paints in (premultiplied ARGB, its fastest),
+// and a Wayland compositor reads none in an RGB32 buffer.
+bool paddingIgnored(const QImage& buffer, const QWindow& window) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return !window.format().hasAlpha();
+    return platform.startsWith(QLatin1String("wayland")) && buffer.format() == QImage::Format_RGB32;
 }
 
 } // namespace
@@ -96,6 +108,7 @@ void VideoView::setRenderContext(MpvRenderContext* context) {
     if (openGl_)
         openGl_->setRenderContext(context);
     frame_ = QImage();
+    frameCurrent_ = false;
     update();
 }
 
@@ -123,16 +136,57 @@ void VideoView::takeFrame() {
             context_->skipFrame();
             context_->reportSwap();
         }
-        frameStale_ = true;
+        frameCurrent_ = false;
         return;
     }
     if (openGl_) {
         openGl_->renderFrame();
     } else {
-        renderSoftware();
-        update();
+        // Painted now: mpv's video waits for the frame.
+        framePending_ = true;
+        repaint();
+        // No paint came (the view is covered): taken into the image.
+        if (framePending_)
+            renderSoftware();
     }
     ++drawnFrames_;
+}
+
+bool VideoView::renderIntoBuffer(QPainter& painter, const QRegion& region) {
+    // Part of the view: the rest of the buffer holds what is over the picture.
+    if (!(QRegion(rect()) - region).isEmpty())
+        return false;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* buffer = static_cast<QImage*>(device);
+    const QImage::Format format = buffer->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform& toDevice = painter.deviceTransform();
+    const qreal ratio = devicePixelRatioF();
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), ratio) ||
+        !qFuzzyCompare(toDevice.m22(), ratio))
+        return false;
+    // The device pixels the view covers, with no gap to its neighbours at a fractional ratio.
+    const QPoint topLeft(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    const QPoint end(qRound(toDevice.dx() + width() * ratio),
+                     qRound(toDevice.dy() + height() * ratio));
+    const QRect target(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+    if (target.isEmpty() || !buffer->rect().contains(target))
+        return false;
+    const qsizetype stride = buffer->bytesPerLine();
+    // The window's own pixels: never detached from it.
+    auto* pixels = const_cast<uchar*>(buffer->constBits()) + target.y() * stride + target.x() * 4;
+    framePending_ = false;
+    frameCurrent_ = false;
+    if (!context_->render(SoftwareFrame{target.size(), stride, pixels,
+                                        paddingIgnored(*buffer, *window()->windowHandle())}))
+        painter.fillRect(rect(), Qt::black);
+    context_->reportSwap();
+    ++directRenders_;
+    return true;
 }
 
 void VideoView::renderSoftware() {
@@ -140,7 +194,8 @@ void VideoView::renderSoftware() {
     if (frame_.size() != size)
         frame_ = QImage(size, QImage::Format_RGB32);
     frame_.setDevicePixelRatio(devicePixelRatioF());
-    frameStale_ = false;
+    framePending_ = false;
+    frameCurrent_ = true;
     if (size.isEmpty()) {
         context_->skipFrame();
     } else if (!context_->render(SoftwareFrame{size, frame_.bytesPerLine(), frame_.bits()})) {
@@ -149,12 +204,14 @@ void VideoView::renderSoftware() {
     context_->reportSwap();
 }
 
-void VideoView::paintEvent(QPaintEvent*) {
+void VideoView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!openGl_ && context_ && pictureShown_) {
-        // Resized, or frames were taken unseen: the picture as it is now, at the size it has now,
-        // before it shows.
-        if (frameStale_ || frame_.size() != renderSize())
+        if (renderIntoBuffer(painter, event->region()))
+            return;
+        // A new frame, a resize, or frames drawn elsewhere or taken unseen: the picture as it is
+        // now, at the size it has now.
+        if (framePending_ || !frameCurrent_ || frame_.size() != renderSize())
             renderSoftware();
         painter.drawImage(QPointF(0, 0), frame_);
         return;

@@ -7,18 +7,23 @@
 #include <QWidget>
 
 class OpenGlVideo;
+class QPainter;
+class QRegion;
 
 // The picture: the video panel's client area above the slider, where the program draws the
 // engine's picture itself, through the player's render context, the same on X11 and Wayland.
 // The way it draws is chosen when the first picture needs it (RenderApiChoice.h): OpenGL in a
-// child OpenGlVideo where the OpenGL driver is a GPU's, else mpv's software renderer into an
-// image this widget paints. Either renders at the widget's size in device pixels, from its own
+// child OpenGlVideo where the OpenGL driver is a GPU's, else mpv's software renderer as this
+// widget paints. Either renders at the widget's size in device pixels, from its own
 // screen, so the picture is sharp at any scale and fills the area with no gap. Without a picture
 // it shows the button face.
 //
-// Frames are rendered as mpv has them ready, not when Qt paints, and are taken without drawing
-// while the window cannot show them (hidden, minimised), so playback and sound never wait for a
-// paint. Widgets over it (the slider in full screen, the volume) are drawn over the picture.
+// Frames are rendered as mpv has them ready, in a paint of their own, and are taken without
+// drawing while the window cannot show them (hidden, minimised), so playback and sound never wait
+// for a paint. The software renderer draws straight into the window's buffer where the paint
+// covers the whole view, which saves a copy of each frame; a paint of part of it, or a grab,
+// draws it from an image. Widgets over it (the slider in full screen, the volume) are drawn over
+// the picture.
 //
 // A double click asks for full screen.
 class VideoView : public QWidget, public VideoTarget {
@@ -31,10 +36,10 @@ public:
     std::optional<RenderApi> renderApi() const { return api_; }
     // The size the picture is rendered at: the widget's size in device pixels, rounded.
     QSize renderSize() const;
-    // The frame the software renderer drew last; null before the first.
-    const QImage& softwareFrame() const { return frame_; }
     // How many frames were drawn (not merely taken) so far.
     quint64 drawnFrames() const { return drawnFrames_; }
+    // How many pictures the software renderer drew straight into the window's buffer.
+    quint64 directRenders() const { return directRenders_; }
 
     VideoRendering prepareRendering() override;
     void refuseOpenGl(const QString& reason) override;
@@ -53,6 +58,7 @@ private:
     bool makeOpenGlVideo();
     void takeFrame();
     bool canShowFrames() const;
+    bool renderIntoBuffer(QPainter& painter, const QRegion& region);
     void renderSoftware();
 
     std::optional<RenderApi> api_;
@@ -60,8 +66,12 @@ private:
     // The OpenGL path's, once made.
     OpenGlVideo* openGl_ = nullptr;
     bool pictureShown_ = false;
+    // The software renderer's picture for paints that cannot take it straight.
     QImage frame_;
-    // mpv took a frame that was not drawn: the image is older than mpv's picture.
-    bool frameStale_ = false;
+    // The image holds mpv's picture as it is now.
+    bool frameCurrent_ = false;
+    // mpv has a frame ready that the paint under way is to draw.
+    bool framePending_ = false;
     quint64 drawnFrames_ = 0;
+    quint64 directRenders_ = 0;
 };

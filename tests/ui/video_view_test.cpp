@@ -1,6 +1,7 @@
 // The picture in the window, drawn by the real player through the software renderer on screens
-// of device pixel ratio 1, 1.5 and 2: the size it is rendered at, its opacity, resizes, and a
-// window that cannot show it. A program of its own: its screens are set up before Qt starts.
+// of device pixel ratio 1, 1.5 and 2: the size it is rendered at, its opacity, resizes, what was
+// drawn over it, and a window that cannot show it. A program of its own: its screens are set up
+// before Qt starts.
 #include "media/MpvPlayer.h"
 #include "support/TestClips.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -94,8 +96,19 @@ protected:
     QSize expectedSize() const {
         return {qRound(view->width() * GetParam()), qRound(view->height() * GetParam())};
     }
-    // The view as it shows on screen, in device pixels.
-    QImage shown() { return view->grab().toImage(); }
+    // The window's buffer as the screen shows it; the view fills the window.
+    QImage shown() { return window.screen()->grabWindow(window.winId()).toImage(); }
+    // Its pixels to a logical one. Before Qt 6.6 the offscreen platform keeps it in logical
+    // pixels whatever its screen's ratio, and Qt scales the view's picture down into it.
+    qreal bufferRatio() { return qreal(shown().width()) / window.width(); }
+    bool bufferHasTheViewsRatio() { return qFuzzyCompare(bufferRatio(), GetParam()); }
+    QColor shownAt(QPointF logical) {
+        return shown().pixelColor((logical * bufferRatio()).toPoint());
+    }
+    QColor shownInTheMiddle() {
+        const QImage screen = shown();
+        return screen.pixelColor(screen.rect().center());
+    }
 
     QWidget window;
     VideoView* view = new VideoView(&window);
@@ -106,14 +119,15 @@ TEST_P(Picture, IsRenderedAtTheViewsSizeInDevicePixelsOpaqueAndFillsIt) {
     open(red());
     ASSERT_TRUE(drawsAFrame());
     EXPECT_EQ(view->renderApi(), RenderApi::Software);
-    const QImage frame = view->softwareFrame();
-    EXPECT_EQ(frame.size(), expectedSize());
-    EXPECT_EQ(frame.devicePixelRatio(), GetParam());
-    EXPECT_TRUE(everyPixelOpaque(frame));
-    EXPECT_TRUE(isRed(frame.pixelColor(frame.rect().center())));
-    // On screen the picture reaches every edge: no pixel of the face remains.
     const QImage screen = shown();
-    ASSERT_EQ(screen.size(), expectedSize());
+    if (bufferHasTheViewsRatio()) {
+        // Straight into the window's buffer, not through an image of its own.
+        EXPECT_GT(view->directRenders(), 0u);
+        EXPECT_EQ(screen.size(), expectedSize());
+    }
+    EXPECT_TRUE(everyPixelOpaque(screen));
+    EXPECT_TRUE(isRed(screen.pixelColor(screen.rect().center())));
+    // The picture reaches every edge: no pixel of the face remains.
     const QColor face = view->palette().button().color();
     for (const QPoint corner : {screen.rect().topLeft(), screen.rect().topRight(),
                                 screen.rect().bottomLeft(), screen.rect().bottomRight()}) {
@@ -122,6 +136,30 @@ TEST_P(Picture, IsRenderedAtTheViewsSizeInDevicePixelsOpaqueAndFillsIt) {
             << corner.x() << "," << corner.y() << " is " << c.name().toStdString()
             << ", the face is " << face.name().toStdString();
     }
+    // Painted elsewhere (a grab, in the view's own device pixels), through its image.
+    const QImage grabbed = view->grab().toImage();
+    EXPECT_EQ(grabbed.size(), expectedSize());
+    EXPECT_TRUE(everyPixelOpaque(grabbed));
+    EXPECT_TRUE(isRed(grabbed.pixelColor(grabbed.rect().center())));
+}
+
+// A plate shown over the paused picture and hidden again leaves the picture where it was: the
+// paint of that part alone draws it too.
+TEST_P(Picture, WhatWasShownOverThePictureLeavesItBehind) {
+    open(red());
+    ASSERT_TRUE(drawsAFrame());
+    auto* plate = new QLabel(view);
+    plate->setStyleSheet(QStringLiteral("background: rgba(0, 0, 255, 200)"));
+    plate->setGeometry(20, 20, 80, 40);
+    const QPointF underPlate(60, 40);
+    plate->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(underPlate).blue() > 150; }, 5000))
+        << shownAt(underPlate).name().toStdString();
+    plate->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isRed(shownAt(underPlate)); }, 5000))
+        << shownAt(underPlate).name().toStdString();
+    EXPECT_TRUE(everyPixelOpaque(shown()));
+    EXPECT_TRUE(isRed(shownInTheMiddle()));
 }
 
 // A resize shows the picture at the new size in its first paint, also while paused.
@@ -131,9 +169,12 @@ TEST_P(Picture, AResizedViewShowsThePictureAtItsNewSizeAtOnce) {
     for (const QSize size : {QSize(500, 301), QSize(203, 150)}) {
         window.resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == size; }));
-        const QImage screen = shown();
-        EXPECT_EQ(view->softwareFrame().size(), expectedSize());
-        EXPECT_TRUE(isRed(screen.pixelColor(screen.rect().center())));
+        // Paused, no new frame comes: the paint at the new size drew the picture by itself.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == size * bufferRatio(); }));
+        EXPECT_TRUE(isRed(shownInTheMiddle()));
+        const QImage grabbed = view->grab().toImage();
+        EXPECT_EQ(grabbed.size(), expectedSize());
+        EXPECT_TRUE(isRed(grabbed.pixelColor(grabbed.rect().center())));
     }
 }
 
@@ -156,19 +197,21 @@ TEST_P(Picture, AHiddenWindowKeepsPlaybackGoingAndShowsThePictureWhenBack) {
     EXPECT_EQ(player.position(), player.length());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QImage screen = shown();
-    const QColor middle = screen.pixelColor(screen.rect().center());
-    EXPECT_TRUE(middle.blue() > 200 && middle.red() < 60) << middle.name().toStdString();
+    const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blue(shownInTheMiddle()); }, 5000))
+        << shownInTheMiddle().name().toStdString();
 }
 
 TEST_P(Picture, WithoutAPictureTheFaceShows) {
     const QColor face = view->palette().button().color();
-    EXPECT_EQ(shown().pixelColor(10, 10), face);
+    const QPointF corner(10, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(corner) == face; }, 5000));
     open(red());
     ASSERT_TRUE(drawsAFrame());
-    ASSERT_TRUE(isRed(shown().pixelColor(10, 10)));
+    ASSERT_TRUE(isRed(shownAt(corner)));
     open(TestClips::shared().path(TestClips::kAudioOnly));
-    EXPECT_EQ(shown().pixelColor(10, 10), face);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(corner) == face; }, 5000))
+        << shownAt(corner).name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratio, Picture, ::testing::ValuesIn(kRatios),
