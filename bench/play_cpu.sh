@@ -6,7 +6,9 @@
 # - The program's way there, mpv's software renderer, against `mpv --vo=x11` (the output mpv's own
 #   probing settles on there), plain and without the scripts and key bindings the program leaves
 #   out too; goal: at most 1.0 times it. A 640x480 MPEG-1 clip in the designed window (drawn at
-#   527x504) and a 720p H.264 clip drawn at 1280x720.
+#   527x504) and a 720p H.264 clip drawn at 1280x720. Beside them, the same mpv with the scaler
+#   threads the program sets (zimg-threads=2; mpv's default is one a core): what the picture's
+#   way costs alone, the same conversion done by both.
 # - For reference only: OpenGL forced onto Mesa's software renderer (llvmpipe) against
 #   `mpv --vo=gpu` on the same renderer. Without a GPU the program never draws that way.
 # Usage: bench/play_cpu.sh [ROUNDS]
@@ -30,11 +32,13 @@ run() { # <clip> <area> <program's name> <its environment...> -- <references...>
 }
 echo "== software renderer against mpv --vo=x11, 640x480 clip in the designed window (goal: 1.0)"
 run "$work/small.mpg" window -- software "$tarnwick" \
-    -- x11 mpv --no-config --vo=x11 -- x11-bare mpv --no-config --vo=x11 "${bare[@]}"
+    -- x11 mpv --no-config --vo=x11 -- x11-bare mpv --no-config --vo=x11 "${bare[@]}" \
+    -- x11-2threads mpv --no-config --vo=x11 "${bare[@]}" --zimg-threads=2
 echo
 echo "== software renderer against mpv --vo=x11, 720p clip drawn at 1280x720 (goal: 1.0)"
 run "$work/720p.mp4" 1280x720 -- software "$tarnwick" \
-    -- x11 mpv --no-config --vo=x11 -- x11-bare mpv --no-config --vo=x11 "${bare[@]}"
+    -- x11 mpv --no-config --vo=x11 -- x11-bare mpv --no-config --vo=x11 "${bare[@]}" \
+    -- x11-2threads mpv --no-config --vo=x11 "${bare[@]}" --zimg-threads=2
 for area in window 1280x720; do
     clip="$work/small.mpg"
     [[ $area == window ]] || clip="$work/720p.mp4"

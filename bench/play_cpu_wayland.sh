@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # CPU while playing natively on a headless Wayland compositor (weston, no GPU): the program's
 # way there, mpv's software renderer into shared memory, against `mpv --vo=wlshm` drawing the
-# same clip at the same size; goal: at most 1.05 times it. A 640x480 MPEG-1 clip in the designed
-# window (drawn at 527x504) and a 720p H.264 clip drawn at 1280x720, the clips lasting 30 s.
+# same clip at the same size; goal: at most 1.05 times it. Beside it, the same mpv with the
+# scaler threads the program sets (zimg-threads=2; mpv's default is one a core): what the
+# picture's way costs alone, the same conversion done by both. A 640x480 MPEG-1 clip in the
+# designed window (drawn at 527x504) and a 720p H.264 clip drawn at 1280x720, the clips lasting
+# 30 s.
 # Each starts playing its clip (the program with the clip on its command line), is left to
 # settle and then counted over 10 s from /proc; the runs alternate, so all see the same machine.
 # A Wayland client cannot be clicked from outside, so unlike bench/play_cpu.sh the count starts
 # a fixed time after the start, not at a play click.
-# Usage: bench/play_cpu_wayland.sh [ROUNDS]
+# weston draws with either of its renderers, each run in turn unless named:
+# - gl (on Mesa's llvmpipe here), as the desktops' compositors draw: they take a client's shared
+#   memory into a texture and hand it back at once, so Qt draws each frame into one buffer;
+# - pixman, which holds a buffer until the next one shows, so Qt copies the whole window into
+#   its other buffer before each frame (mpv's own output draws whole frames and copies nothing).
+# Usage: bench/play_cpu_wayland.sh [ROUNDS] [gl|pixman ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
+shift || true
+renderers=("$@")
+((${#renderers[@]})) || renderers=(gl pixman)
 seconds=10
 settle=4
 source bench/build.sh
@@ -27,12 +38,21 @@ source bench/play_clips.sh
 make_play_clips "$work"
 
 mkdir -m 700 "$work/runtime" "$work/client"
-env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
-    weston --backend=headless-backend.so --width=1920 --height=1080 --socket=wl \
-    --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do [[ -S $work/runtime/wl ]] && break; sleep 0.1; done
-[[ -S $work/runtime/wl ]] || { cat "$work/weston.log" >&2; exit 1; }
+start_weston() { # <renderer>
+    local gl=()
+    [[ $1 == gl ]] && gl=(--use-gl)
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
+        weston --backend=headless-backend.so "${gl[@]}" --width=1920 --height=1080 --socket=wl \
+        --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do [[ -S $work/runtime/wl ]] && break; sleep 0.1; done
+    [[ -S $work/runtime/wl ]] || { cat "$work/weston.log" >&2; exit 1; }
+}
+stop_weston() {
+    kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+    weston_pid=
+    rm -f "$work/runtime/wl" "$work/runtime/wl.lock"
+}
 client=(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$work/runtime/wl"
     XDG_RUNTIME_DIR="$work/client" QT_WAYLAND_DISABLE_WINDOWDECORATION=1)
 tarnwick="$PWD/build/bench/src/app/tarnwick"
@@ -66,8 +86,8 @@ settings_for() { # <config home> <width> <height>
 }
 
 bench() { # <clip> <width> <height> (the program's video area; empty for the designed window)
-    local clip=$1 width=$2 height=$3 r pid program reference
-    local -a ours=() theirs=()
+    local clip=$1 width=$2 height=$3 r pid program reference alike
+    local -a ours=() theirs=() alikes=()
     for ((r = 1; r <= rounds; r++)); do
         rm -rf "$work/config"
         mkdir -p "$work/config"
@@ -82,19 +102,34 @@ bench() { # <clip> <width> <height> (the program's video area; empty for the des
         pid=$!
         reference=$(count "$pid")
         wait "$pid" 2>/dev/null || true
-        echo "round $r: software $program s, wlshm $reference s"
+        "${client[@]}" mpv --no-config --vo=wlshm "${bare[@]}" --zimg-threads=2 \
+            --geometry="${width:-527}x${height:-504}" "$clip" >/dev/null 2>&1 &
+        pid=$!
+        alike=$(count "$pid")
+        wait "$pid" 2>/dev/null || true
+        echo "round $r: software $program s, wlshm $reference s, wlshm-2threads $alike s"
         ours+=("$program")
         theirs+=("$reference")
+        alikes+=("$alike")
     done
-    local a b
+    local a b c
     a=$(printf '%s\n' "${ours[@]}" | median)
     b=$(printf '%s\n' "${theirs[@]}" | median)
-    echo "median: software $a s, wlshm $b s over ${seconds} s; ratio $(awk -v a="$a" -v b="$b" \
-        'BEGIN { printf "%.2f", a / b }')"
+    c=$(printf '%s\n' "${alikes[@]}" | median)
+    echo "median: software $a s, wlshm $b s, wlshm-2threads $c s over ${seconds} s;" \
+        "ratio $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')," \
+        "to the same threads $(awk -v a="$a" -v c="$c" 'BEGIN { printf "%.2f", a / c }')"
 }
 
-echo "== software renderer against mpv --vo=wlshm, 640x480 clip in the designed window (goal: 1.05)"
-bench "$work/small.mpg" "" ""
-echo
-echo "== software renderer against mpv --vo=wlshm, 720p clip drawn at 1280x720 (goal: 1.05)"
-bench "$work/720p.mp4" 1280 720
+for renderer in "${renderers[@]}"; do
+    start_weston "$renderer"
+    echo "== weston's $renderer renderer: software renderer against mpv --vo=wlshm, 640x480 clip" \
+        "in the designed window (goal: 1.05)"
+    bench "$work/small.mpg" "" ""
+    echo
+    echo "== weston's $renderer renderer: software renderer against mpv --vo=wlshm, 720p clip" \
+        "drawn at 1280x720 (goal: 1.05)"
+    bench "$work/720p.mp4" 1280 720
+    echo
+    stop_weston
+done

@@ -27,6 +27,8 @@ inline constexpr const char* HardwareDecoding = "hwdec";
 // How long before its display time mpv hands over a frame, to be rendered then: 0, since the
 // render never waits for that time (MpvRenderContext.h).
 inline constexpr const char* VideoTimingOffset = "video-timing-offset";
+// The threads of the software renderer's scaler (zimg), which converts and scales each frame.
+inline constexpr const char* ScalerThreads = "zimg-threads";
 
 // Options that may change between files.
 inline constexpr const char* VideoOutput = "vo";

@@ -19,6 +19,11 @@ namespace {
 constexpr int kWaitTimeoutMs = 5000;
 // While a render context exists, waits look for its queued work this often.
 constexpr int kRenderWorkPollMs = 5;
+// The software renderer's scaler threads. mpv's default, one for each core, splits every frame
+// into as many slices, and waking them costs more than they save: 720p drawn in software on a
+// 15-core machine took 1.86 CPU seconds per 10 s with it, 0.87 with two threads and 0.76 with
+// one. Two still draw 2160p at 60 frames a second in time, where one drops frames.
+constexpr const char* kScalerThreads = "2";
 
 [[noreturn]] void notOpen() {
     throw MediaError(QStringLiteral("No MCI device open"));
@@ -92,6 +97,8 @@ MpvPlayer::Handle MpvPlayer::startEngine(const MpvPlayerOptions& options) {
     setOption(mpv, h, n::HardwareDecoding, n::AutoSafe);
     // Timing only: an mpv that no longer knows the option still plays.
     mpv.setOptionString(h, n::VideoTimingOffset, n::Zero);
+    // Without zimg mpv does not know the option, and scales in one thread anyway.
+    mpv.setOptionString(h, n::ScalerThreads, kScalerThreads);
     // Not there in every version: one that lacks them chooses as they say already.
     mpv.setOptionString(h, n::SubtitlesWithMatchingAudio, n::Yes);
     mpv.setOptionString(h, n::SubtitlesFallback, n::FallbackToDefault);
