@@ -2,6 +2,8 @@
 // media player (no window, no sound), and the main window's whole timer handler with its slider
 // repaint, offscreen. Each call is timed on its own; the engine's events are handled between
 // calls, outside the timing, as the event loop would.
+#include "common/PlaybackMemory.h"
+#include "control/ChoiceCommands.h"
 #include "control/Controller.h"
 #include "control/ControlView.h"
 #include "control/PlaybackCommands.h"
@@ -82,8 +84,10 @@ void trackerTick(benchmark::State& state, bool endCheck) {
     options.setAutoAdvance(true);
     options.setLoop(true);
     QTimer timer;
-    PlaybackState commands{list, player, slider, view, options, timer};
-    PlaybackCommands playback(commands);
+    PlaybackMemory memory;
+    PlaybackState commands{list, player, slider, view, options, timer, memory};
+    ChoiceCommands choices(commands);
+    PlaybackCommands playback(commands, choices);
     PositionTracker tracker(commands, playback);
     list.append({longClip()});
     list.setFocusRow(0);

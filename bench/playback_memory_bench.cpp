@@ -72,18 +72,17 @@ void memoryHandOver(benchmark::State& state) {
     const auto snapshot = [&] { return memory; };
     const auto writeNothing = [](const PlaybackMemory&) {};
     PlaybackMemorySaver saver(QString(), snapshot, writeNothing);
-}, [](const PlaybackMemory&) {});
-saver.start();
-int ms = 0;
-for (auto _ : state) {
-    memory.keep(film(kFiles - 1), {ms += 1000, std::nullopt, std::nullopt});
-    saver.saveNow();
-    state.PauseTiming();
-    saver.writer().drain();
-    if (held)
-        holder = memory;
-    state.ResumeTiming();
-}
+    saver.start();
+    int ms = 0;
+    for (auto _ : state) {
+        memory.keep(film(kFiles - 1), {ms += 1000, std::nullopt, std::nullopt});
+        saver.saveNow();
+        state.PauseTiming();
+        saver.writer().drain();
+        if (held)
+            holder = memory;
+        state.ResumeTiming();
+    }
 }
 
 // The worker's part: the text of the memory written to the file, flushed and renamed.
