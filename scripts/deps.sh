@@ -10,7 +10,8 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev? qt6-wayl
 test=(libgtest-dev libgmock-dev ffmpeg xvfb xdotool x11-utils imagemagick fonts-dejavu-core
       clang @clang-runtime desktop-file-utils appstream librsvg2-bin shared-mime-info
       libglib2.0-bin groff-base man-db clang-format dbus playerctl
-      weston sway grim at-spi2-core gir1.2-atspi-2.0 python3-gi libbenchmark-dev libx11-dev)
+      weston sway grim at-spi2-core gir1.2-atspi-2.0 python3-gi libbenchmark-dev libx11-dev
+      libwayland-dev)
 bench=(mpv hyperfine time)
 package=(dpkg-dev lintian binutils)
 icons=(librsvg2-bin)
