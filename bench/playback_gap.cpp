@@ -7,8 +7,10 @@
 //           clip was playing), polled every millisecond;
 //   notice  the start of the timer tick that opened the next clip: the program sees the end;
 //   work    the tick's own time (close, open, load steps, play);
-//   shown   (--window) the moment the next clip's colour first shows in the video area, read
-//           from the X server every millisecond on a thread of its own;
+//   shown   (--window) the moment the next clip's colour first shows in the video area: on
+//           X11 read from the X server every millisecond on a thread of its own; on Wayland
+//           read from the window's buffer right after each paint of the video, which commits it
+//           to the compositor;
 //   program shown - notice: the program's part of the gap (without a window: work);
 //   gap     shown (or the tick's end) - end: the whole wait the user sees. The end is looked
 //           for once a second, so this is the wait for that check plus the program's part.
@@ -17,8 +19,10 @@
 // its own.
 //
 // With --window the clips are drawn into the window's video area with the video output the
-// program picks by itself (run it on the xcb platform, e.g. under Xvfb); without, the player has
-// no window and no sound.
+// program picks by itself (run it on the xcb platform, e.g. under Xvfb, or natively on Wayland,
+// QT_QPA_PLATFORM=wayland, e.g. on a headless weston); without, the player has no window and no
+// sound. On Wayland the last clip must also be on the compositor's screen at the end (read
+// through weston's screenshooter: weston --debug).
 //
 // Usage: playback_gap [ROUNDS] [--window]   (default 4 rounds over 5 clips)
 #include "control/Controller.h"
@@ -28,13 +32,16 @@
 #include "ui/MainWindow.h"
 #include "ui/Panels.h"
 #include "ui/VideoView.h"
+#include "WaylandBench.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -71,22 +78,15 @@ int clipOf(QRgb pixel) {
     return kNoClip;
 }
 
-// Reads one pixel of the screen every millisecond on a thread of its own, with an X connection
-// of its own, and keeps each change of clip seen there.
-class ScreenWatch {
+// Where each change of clip was first seen, and when.
+class PictureWatch {
 public:
     struct Seen {
         int clip;
         qint64 atMs;
     };
+    virtual ~PictureWatch() = default;
 
-    ScreenWatch(const QElapsedTimer& clock, QPoint where) : clock_(clock), where_(where) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~ScreenWatch() {
-        stop_ = true;
-        thread_.join();
-    }
     // The first time the clip showed at or after the moment; -1 when it has not.
     qint64 shownAfter(int clip, qint64 fromMs) const {
         const std::lock_guard lock(mutex_);
@@ -95,7 +95,35 @@ public:
                 return s.atMs;
         return -1;
     }
-    bool failed() const { return failed_; }
+    virtual bool failed() const { return false; }
+
+protected:
+    void see(int clip, qint64 atMs) {
+        if (clip == last_)
+            return;
+        last_ = clip;
+        const std::lock_guard lock(mutex_);
+        seen_.push_back({clip, atMs});
+    }
+
+private:
+    int last_ = kNoClip - 1;
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+// Reads one pixel of the screen every millisecond on a thread of its own, with an X connection
+// of its own.
+class ScreenWatch : public PictureWatch {
+public:
+    ScreenWatch(const QElapsedTimer& clock, QPoint where) : clock_(clock), where_(where) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScreenWatch() override {
+        stop_ = true;
+        thread_.join();
+    }
+    bool failed() const override { return failed_; }
 
 private:
     void run() {
@@ -104,19 +132,13 @@ private:
             failed_ = true;
             return;
         }
-        int last = kNoClip - 1;
         while (!stop_) {
             XImage* image = XGetImage(display, DefaultRootWindow(display), where_.x(), where_.y(),
                                       1, 1, AllPlanes, ZPixmap);
             const qint64 now = clock_.elapsed();
             if (image) {
-                const int clip = clipOf(QRgb(XGetPixel(image, 0, 0) & 0xffffff));
+                see(clipOf(QRgb(XGetPixel(image, 0, 0) & 0xffffff)), now);
                 XDestroyImage(image);
-                if (clip != last) {
-                    last = clip;
-                    const std::lock_guard lock(mutex_);
-                    seen_.push_back({clip, now});
-                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -128,9 +150,54 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> failed_{false};
-    mutable std::mutex mutex_;
-    std::vector<Seen> seen_;
 };
+
+// Reads the pixel from the window's buffer after each paint of the video: the paint's flush has
+// committed the buffer to the compositor by the time the event loop runs again.
+class BufferWatch : public QObject, public PictureWatch {
+public:
+    BufferWatch(const QElapsedTimer& clock, QWidget& video)
+        : clock_(clock), window_(*video.window()),
+          where_(video.mapTo(video.window(), video.rect().center())) {
+        video.installEventFilter(this);
+    }
+    bool failed() const override { return failed_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { look(); });
+        return false;
+    }
+
+private:
+    void look() {
+        QPaintDevice* device = window_.backingStore()->paintDevice();
+        if (!device || device->devType() != QInternal::Image) {
+            failed_ = true;
+            return;
+        }
+        const auto* buffer = static_cast<const QImage*>(device);
+        const QPoint at = (QPointF(where_) * buffer->devicePixelRatio()).toPoint();
+        if (buffer->rect().contains(at))
+            see(clipOf(buffer->pixel(at) & 0xffffff), clock_.elapsed());
+    }
+
+    const QElapsedTimer& clock_;
+    QWidget& window_;
+    const QPoint where_;
+    bool failed_ = false;
+};
+
+// Whether weston's screen shows the clip in the middle of the window's video area, the window
+// being all there is on it.
+bool westonShows(int clip, QPoint inWindow) {
+    wlbench::WestonScreen screen;
+    if (!screen.isOpen() || !screen.shoot())
+        return false;
+    const wlbench::Rect window = screen.occupied();
+    return clipOf(QRgb(screen.pixel(window.x + inWindow.x(), window.y + inWindow.y()))) == clip;
+}
 
 struct Change {
     int from = kNoClip;
@@ -182,8 +249,10 @@ int main(int argc, char** argv) {
         else
             rounds = std::max(1, atoi(argv[i]));
     }
-    if (window && QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fprintf(stderr, "--window needs the xcb platform (QT_QPA_PLATFORM=xcb, DISPLAY)\n");
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (window && !wayland && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "--window needs the xcb platform (QT_QPA_PLATFORM=xcb, DISPLAY) or "
+                             "the wayland one (QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY)\n");
         return 2;
     }
 
@@ -218,10 +287,14 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<ScreenWatch> screen;
-    if (window)
+    std::unique_ptr<PictureWatch> screen;
+    if (window && wayland)
+        screen = std::make_unique<BufferWatch>(clock, *form.videoView);
+    else if (window)
         screen = std::make_unique<ScreenWatch>(
             clock, form.videoView->mapToGlobal(form.videoView->rect().center()));
+    // On Wayland: whether the compositor's screen shows the last clip at the end.
+    std::optional<bool> lastOnWeston;
     TickStart tickStart(clock);
     QTimer& positionTimer = form.controller().positionTimer();
     positionTimer.installEventFilter(&tickStart);
@@ -249,7 +322,12 @@ int main(int argc, char** argv) {
         endedAt = -1;
         if (int(changes.size()) >= wanted)
             // The last clip's picture still has to reach the screen.
-            QTimer::singleShot(500, &app, &QCoreApplication::quit);
+            QTimer::singleShot(500, &app, [&, now] {
+                if (window && wayland)
+                    lastOnWeston = westonShows(
+                        now, form.videoView->mapTo(&form, form.videoView->rect().center()));
+                app.quit();
+            });
     });
     // A clip that never moves on ends the run.
     QTimer::singleShot(wanted * 4000 + 10000, &app, [&] {
@@ -262,8 +340,12 @@ int main(int argc, char** argv) {
     poll.start();
     app.exec();
     if (screen && screen->failed()) {
-        std::fprintf(stderr, "could not read the screen\n");
+        std::fprintf(stderr, "could not read the %s\n", wayland ? "window's buffer" : "screen");
         return 1;
+    }
+    if (lastOnWeston && !*lastOnWeston) {
+        std::fprintf(stderr, "weston's screen did not show the last clip (weston --debug?)\n");
+        ++failures;
     }
 
     std::printf("%-8s %-8s %7s %7s %7s %7s\n", "from", "to", "end", "work", "program", "gap");
@@ -293,14 +375,26 @@ int main(int argc, char** argv) {
     }
     if (gaps.empty())
         return 1;
-    std::printf("\n%zu changes, %s:\n", gaps.size(),
-                window ? "drawn into the window" : "no window, no sound");
+    // What was timed, and where the picture was read.
+    const char* drawn = "no window, no sound";
+    const char* picture = " opened";
+    if (window && wayland) {
+        drawn = "drawn into the window on Wayland, read from its committed buffer";
+        picture = " committed";
+    } else if (window) {
+        drawn = "drawn into the window";
+        picture = " on screen";
+    }
+    std::printf("\n%zu changes, %s:\n", gaps.size(), drawn);
     printSpread("work", work);
     printSpread("program", program);
     printSpread("gap", gaps);
     const bool met = percentile(program, 50) <= 100;
     std::printf("goal (the program's part, end noticed to next picture%s, median at most "
                 "100 ms): %s\n",
-                window ? " on screen" : " opened", met ? "met" : "missed");
+                picture, met ? "met" : "missed");
+    if (lastOnWeston)
+        std::printf("the last clip on weston's screen at the end: %s\n",
+                    *lastOnWeston ? "yes" : "no");
     return failures == 0 ? 0 : 1;
 }
