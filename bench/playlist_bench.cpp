@@ -94,7 +94,7 @@ void BM_Memory(benchmark::State& state) {
             appended = double(heapInUse() - before);
         }
         before = heapInUse();
-        const QStringList copy = paths(kItems);
+        QStringList copy = paths(kItems);
         stringList = double(heapInUse() - before);
         benchmark::DoNotOptimize(copy);
     }
