@@ -34,6 +34,14 @@ struct Rect {
 // The background bench/weston.sh gives the screen, 0xRRGGBB.
 inline constexpr std::uint32_t kBackground = 0x204060;
 
+// The program's window in its own pixels, where XBench's tarnwick:: has it on the X screen: the
+// middle of the video area, and the window's size.
+namespace inWindow {
+inline constexpr int kVideoX = xbench::tarnwick::kVideoX - xbench::tarnwick::kLeft;
+inline constexpr int kVideoY = xbench::tarnwick::kVideoY - xbench::tarnwick::kTop;
+inline constexpr int kWidth = 811, kHeight = 542;
+} // namespace inWindow
+
 // Every client's requests and events as weston dispatches them (`weston-debug proto`), read
 // through a pipe as they come and timed as they arrive: no client runs with a protocol log of its
 // own, so what is timed costs every client the same. It follows the window of the first client

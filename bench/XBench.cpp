@@ -1,6 +1,5 @@
 #include "XBench.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,21 +27,6 @@ double msSince(Clock::time_point start) {
 void sleepMs(double ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-}
-
-double percentile(std::vector<double> values, int p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {

@@ -3,6 +3,8 @@
 // What the benchmarks that run real programs on an X display share: watching the screen,
 // clicking, starting and measuring processes, and writing the program's settings file.
 
+#include "Figures.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,9 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start);
 void sleepMs(double ms);
-double median(std::vector<double> values);
-// The value at the percentile (0-100) of the values.
-double percentile(std::vector<double> values, int p);
+using figures::median;
+using figures::percentile;
 
 // The window the program opens, as designed: its client area at 209, 100, 811 x 542, with no
 // window manager to move it.

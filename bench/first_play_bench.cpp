@@ -6,6 +6,7 @@
 // alternately, so all see the same machine.
 //
 // Usage: first_play_bench RUNS RED_CLIP BLUE_CLIP WAIT_MS -- NAME COMMAND... [-- NAME ...]
+#include "Alternation.h"
 #include "XBench.h"
 
 #include <cstdio>
@@ -17,9 +18,7 @@ using namespace xbench;
 
 namespace {
 
-struct Program {
-    std::string name;
-    std::vector<std::string> command;
+struct Program : alternation::Command {
     std::vector<double> ms;
     std::vector<double> fromStart;
 };
@@ -70,17 +69,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> clips = {argv[2], argv[3]};
     const double waitMs = std::atof(argv[4]);
     std::vector<Program> programs;
-    for (int i = 5; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--")
-            programs.push_back({});
-        else if (programs.empty())
-            return 2;
-        else if (programs.back().name.empty())
-            programs.back().name = arg;
-        else
-            programs.back().command.push_back(arg);
-    }
+    if (!alternation::readCommands(argc, argv, 5, false, programs))
+        return 2;
     Screen screen;
     if (!screen.isOpen()) {
         std::fprintf(stderr, "no display\n");
@@ -88,7 +78,7 @@ int main(int argc, char** argv) {
     }
     for (int r = 0; r < runs; ++r)
         for (Program& p : programs) {
-            const Timing t = runOnce(screen, p.command, clips, waitMs);
+            const Timing t = runOnce(screen, p.argv, clips, waitMs);
             if (t.fromClick < 0) {
                 std::fprintf(stderr, "%s: the clip never showed after the click\n", p.name.c_str());
                 return 1;
@@ -101,8 +91,6 @@ int main(int argc, char** argv) {
                     "(min %.1f, max %.1f); start to picture median %.1f ms; %d runs\n",
                     p.name.c_str(), waitMs, median(p.ms), percentile(p.ms, 0),
                     percentile(p.ms, 100), median(p.fromStart), runs);
-    for (std::size_t i = 0; i + 1 < programs.size(); ++i)
-        std::printf("ratio %s/%s = %.2f\n", programs[i].name.c_str(), programs.back().name.c_str(),
-                    median(programs[i].ms) / median(programs.back().ms));
+    alternation::printRatios(programs, &Program::ms);
     return 0;
 }

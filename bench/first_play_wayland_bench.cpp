@@ -17,6 +17,7 @@
 //
 // Usage: first_play_wayland_bench RUNS RED_CLIP BLUE_CLIP WAIT_MS -- NAME TARNWICK [-- NAME ...]
 // Run on a weston started with --debug, with a session bus (DBUS_SESSION_BUS_ADDRESS) of its own.
+#include "Alternation.h"
 #include "WaylandBench.h"
 
 #include <csignal>
@@ -31,13 +32,9 @@ using wlbench::ProtocolWatch;
 using wlbench::Rect;
 using wlbench::WestonScreen;
 using wlbench::WindowBuffers;
+using namespace wlbench::inWindow;
 
 namespace {
-
-// The middle of the video area in the window, and the window's size.
-constexpr int kVideoX = tarnwick::kVideoX - tarnwick::kLeft;
-constexpr int kVideoY = tarnwick::kVideoY - tarnwick::kTop;
-constexpr int kWidth = 811, kHeight = 542;
 
 enum class Way { Launch, Mpris };
 constexpr Way kWays[] = {Way::Launch, Way::Mpris};
@@ -49,8 +46,8 @@ struct Figures {
     std::vector<double> committed, shown, handOver, fromStart;
 };
 
-struct Program {
-    std::string name;
+// The program alone, not a command: each way runs it with words of its own.
+struct Program : alternation::Command {
     std::string binary;
     Figures ways[2];
 };
@@ -152,19 +149,11 @@ int main(int argc, char** argv) {
     const std::string red = argv[2], blue = argv[3];
     const double waitMs = std::atof(argv[4]);
     std::vector<Program> programs;
-    for (int i = 5; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--")
-            programs.push_back({});
-        else if (programs.empty())
-            return 2;
-        else if (programs.back().name.empty())
-            programs.back().name = arg;
-        else
-            programs.back().binary = arg;
-    }
-    if (programs.empty())
+    if (!alternation::readCommands(argc, argv, 5, false, programs) || programs.empty())
         return 2;
+    for (Program& p : programs)
+        if (!p.argv.empty())
+            p.binary = p.argv.back();
     ProtocolWatch weston;
     WestonScreen screen;
     if (!weston.isOpen() || !screen.isOpen()) {

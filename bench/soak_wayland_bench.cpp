@@ -11,10 +11,9 @@
 //
 // Usage: soak_wayland_bench CHANGES TARNWICK RED_CLIP LIME_CLIP BLUE_CLIP
 // Run on a weston started with --debug, as root (the buffers are read through /proc).
+#include "SoakCounts.h"
 #include "WaylandBench.h"
 
-#include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -25,25 +24,9 @@ using namespace xbench;
 using wlbench::Rect;
 using wlbench::WestonScreen;
 using wlbench::WindowBuffers;
+using namespace wlbench::inWindow;
 
 namespace {
-
-const std::uint32_t kColours[] = {0xff0000, 0x00ff00, 0x0000ff};
-constexpr int kNone = -1;
-// A clip that never moves on: the end is looked for once a second.
-constexpr double kStuckMs = 15000;
-constexpr int kSettledAfter = 10;
-// The middle of the video area in the window, and the window's size.
-constexpr int kVideoX = tarnwick::kVideoX - tarnwick::kLeft;
-constexpr int kVideoY = tarnwick::kVideoY - tarnwick::kTop;
-constexpr int kWidth = 811, kHeight = 542;
-
-int clipOf(std::uint32_t pixel) {
-    for (int i = 0; i < 3; ++i)
-        if (near(pixel, kColours[i], 60))
-            return i;
-    return kNone;
-}
 
 // Whether weston's screen shows a clip in the middle of the window's video area.
 bool westonShowsAClip(WestonScreen& screen) {
@@ -51,13 +34,7 @@ bool westonShowsAClip(WestonScreen& screen) {
         return false;
     const Rect window = screen.occupied();
     return window.width == kWidth && window.height == kHeight &&
-           clipOf(screen.pixel(window.x + kVideoX, window.y + kVideoY)) != kNone;
-}
-
-void printUsage(const char* when, int changes, const Usage& u) {
-    std::printf("%-14s %8d %12d %8d %9.1f\n", when, changes, u.descriptors, u.threads,
-                u.rssKiB / 1024.0);
-    std::fflush(stdout);
+           soak::clipOf(screen.pixel(window.x + kVideoX, window.y + kVideoY)) != soak::kNone;
 }
 
 } // namespace
@@ -83,11 +60,11 @@ int main(int argc, char** argv) {
     std::map<std::uintptr_t, int> drawn;
     // A clip newly drawn into a buffer, kNone for none.
     const auto newlyDrawn = [&] {
-        int clip = kNone;
+        int clip = soak::kNone;
         for (const auto& [buffer, colour] : buffers.pixels(kVideoX, kVideoY)) {
-            const int now = clipOf(colour);
+            const int now = soak::clipOf(colour);
             const auto before = drawn.find(buffer);
-            if (now != kNone && (before == drawn.end() || before->second != now))
+            if (now != soak::kNone && (before == drawn.end() || before->second != now))
                 clip = now;
             drawn[buffer] = now;
         }
@@ -102,59 +79,16 @@ int main(int argc, char** argv) {
         }
         sleepMs(5);
     }
-    std::printf("%-14s %8s %12s %8s %9s\n", "", "changes", "descriptors", "threads", "RSS MiB");
-    printUsage("first shown", 0, usageOf(program.pid()));
-
-    const int settledAt = std::min(kSettledAfter, wanted);
-    int changes = 0;
-    int showing = 0;
+    soak::Counts counts(program, wanted, "first shown");
     int unseenOnWeston = 0;
-    Usage start;
-    auto lastChange = Clock::now();
-    while (changes < wanted) {
-        if (!program.isRunning()) {
-            std::fprintf(stderr, "the program ended after %d changes\n", changes);
-            return 1;
-        }
-        const int clip = newlyDrawn();
-        if (clip != kNone && clip != showing) {
-            if (clip != (showing + 1) % 3)
-                std::fprintf(stderr, "clip %d followed clip %d\n", clip, showing);
-            showing = clip;
-            ++changes;
-            lastChange = Clock::now();
-            // Counted from the tenth change: every part has done its work by then, the
-            // checkpoints' writer (started with the first write, 200 ms after a change) too.
-            const bool counted =
-                changes == settledAt || changes == 1 || changes % 100 == 0 || changes == wanted;
-            if (changes == settledAt) {
-                start = usageOf(program.pid());
-                printUsage("settled", changes, start);
-            } else if (changes == 1) {
-                printUsage("first change", changes, usageOf(program.pid()));
-            } else if (changes % 100 == 0 || changes == wanted) {
-                printUsage(changes == wanted ? "end" : "", changes, usageOf(program.pid()));
-            }
-            if (counted && !westonShowsAClip(screen))
+    if (!counts.follow(newlyDrawn, [&] {
+            if (!westonShowsAClip(screen))
                 ++unseenOnWeston;
-        }
-        if (msSince(lastChange) > kStuckMs) {
-            std::fprintf(stderr, "no change for %.0f s after %d changes\n", kStuckMs / 1000,
-                         changes);
-            return 1;
-        }
-        sleepMs(5);
-    }
-    const Usage end = usageOf(program.pid());
-    const int exitCode = program.stop(SIGTERM);
-    std::printf("\n%d changes in %.0f s; from the settled count to the end: descriptors %+d, "
-                "threads %+d, RSS %+.1f MiB; the program %s\n",
-                changes, msSince(began) / 1000, end.descriptors - start.descriptors,
-                end.threads - start.threads, (end.rssKiB - start.rssKiB) / 1024.0,
-                exitCode == 0 ? "closed normally" : "did not close normally");
+        }))
+        return 1;
+    const bool closed = counts.stop(began);
     std::printf("weston's screen showed a clip at every count: %s\n",
                 unseenOnWeston == 0 ? "yes" : "no");
-    const bool flat = end.descriptors <= start.descriptors && end.threads <= start.threads;
-    std::printf("descriptors and threads flat: %s\n", flat ? "yes" : "no");
-    return flat && exitCode == 0 && unseenOnWeston == 0 ? 0 : 1;
+    const bool flat = counts.printFlat();
+    return flat && closed && unseenOnWeston == 0 ? 0 : 1;
 }

@@ -4,25 +4,19 @@
 // ratio to the last one's.
 // Each run has a settings folder of its own; --settings=FILE starts it with a copy of FILE as
 // tarnwick/registry.reg.
+#include "Alternation.h"
 #include "XBench.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
 using namespace xbench;
 
-struct Command {
-    std::string name;
-    std::string settings;
-    std::vector<std::string> argv;
+struct Command : alternation::Command {
     std::vector<double> ms;
 };
 
@@ -31,13 +25,8 @@ struct Command {
 double runOnce(Screen& screen, const Command& command) {
     screen.forgetEvents(); // anything left from the previous run
     const TempDir config;
-    if (!command.settings.empty()) {
-        const std::filesystem::path folder = std::filesystem::path(config.path()) / "tarnwick";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error || !std::filesystem::copy_file(command.settings, folder / "registry.reg", error))
-            return -1;
-    }
+    if (!command.settings.empty() && !alternation::copySettings(command.settings, config.path()))
+        return -1;
     const auto start = Clock::now();
     Process program(command.argv, {"XDG_CONFIG_HOME=" + config.path(),
                                    "XDG_STATE_HOME=" + config.path() + "/state"});
@@ -52,27 +41,10 @@ double runOnce(Screen& screen, const Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s RUNS -- NAME COMMAND... [-- NAME COMMAND...]\n", argv[0]);
-        return 2;
-    }
-    const int runs = std::atoi(argv[1]);
+    int runs = 0;
     std::vector<Command> commands;
-    for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "--") {
-            commands.push_back({});
-            continue;
-        }
-        if (commands.empty())
-            return 2;
-        const std::string arg = argv[i];
-        if (commands.back().name.empty())
-            commands.back().name = arg;
-        else if (commands.back().argv.empty() && arg.rfind("--settings=", 0) == 0)
-            commands.back().settings = arg.substr(11);
-        else
-            commands.back().argv.push_back(arg);
-    }
+    if (!alternation::readRunsAndCommands(argc, argv, runs, commands))
+        return 2;
     Screen screen;
     if (!screen.isOpen()) {
         std::fprintf(stderr, "no display\n");
@@ -88,13 +60,10 @@ int main(int argc, char** argv) {
             }
             c.ms.push_back(ms);
         }
-    for (const Command& c : commands)
-        std::printf("%-10s median %.1f ms over %d runs (min %.1f, max %.1f)\n", c.name.c_str(),
-                    median(c.ms), runs, *std::min_element(c.ms.begin(), c.ms.end()),
-                    *std::max_element(c.ms.begin(), c.ms.end()));
-    // Each beside the last.
-    for (size_t i = 0; i + 1 < commands.size(); ++i)
-        std::printf("ratio %s/%s = %.2f\n", commands[i].name.c_str(), commands.back().name.c_str(),
-                    median(commands[i].ms) / median(commands.back().ms));
+    for (const Command& c : commands) {
+        alternation::printSpread(c.name, c.ms, runs);
+        std::printf("\n");
+    }
+    alternation::printRatios(commands, &Command::ms);
     return 0;
 }

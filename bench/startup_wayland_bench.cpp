@@ -7,15 +7,12 @@
 // The commands run alternately, so all see the same machine; prints the median of each and its
 // ratio to the last one's. Each run has a settings folder of its own; --settings=FILE starts it
 // with a copy of FILE as tarnwick/registry.reg. Run on a weston started with --debug.
+#include "Alternation.h"
 #include "WaylandBench.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -23,10 +20,7 @@ namespace {
 using namespace xbench;
 using wlbench::ProtocolWatch;
 
-struct Command {
-    std::string name;
-    std::string settings;
-    std::vector<std::string> argv;
+struct Command : alternation::Command {
     std::vector<double> ms;
     std::vector<double> mappedMs;
     std::vector<double> createdMs;
@@ -43,13 +37,8 @@ struct Timing {
 Timing runOnce(ProtocolWatch& weston, const Command& command) {
     weston.forget(); // anything left from the previous run
     const TempDir config;
-    if (!command.settings.empty()) {
-        const std::filesystem::path folder = std::filesystem::path(config.path()) / "tarnwick";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error || !std::filesystem::copy_file(command.settings, folder / "registry.reg", error))
-            return {};
-    }
+    if (!command.settings.empty() && !alternation::copySettings(command.settings, config.path()))
+        return {};
     const auto start = Clock::now();
     Process program(command.argv, {"XDG_CONFIG_HOME=" + config.path(),
                                    "XDG_STATE_HOME=" + config.path() + "/state"});
@@ -72,27 +61,10 @@ Timing runOnce(ProtocolWatch& weston, const Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s RUNS -- NAME COMMAND... [-- NAME COMMAND...]\n", argv[0]);
-        return 2;
-    }
-    const int runs = std::atoi(argv[1]);
+    int runs = 0;
     std::vector<Command> commands;
-    for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "--") {
-            commands.push_back({});
-            continue;
-        }
-        if (commands.empty())
-            return 2;
-        const std::string arg = argv[i];
-        if (commands.back().name.empty())
-            commands.back().name = arg;
-        else if (commands.back().argv.empty() && arg.rfind("--settings=", 0) == 0)
-            commands.back().settings = arg.substr(11);
-        else
-            commands.back().argv.push_back(arg);
-    }
+    if (!alternation::readRunsAndCommands(argc, argv, runs, commands))
+        return 2;
     ProtocolWatch weston;
     if (!weston.isOpen()) {
         std::fprintf(stderr, "no protocol log from weston (weston-debug proto; weston --debug)\n");
@@ -111,15 +83,11 @@ int main(int argc, char** argv) {
             c.mappedMs.push_back(t.mapped);
             c.createdMs.push_back(t.created);
         }
-    for (const Command& c : commands)
-        std::printf("%-10s median %.1f ms over %d runs (min %.1f, max %.1f); window made "
-                    "%.1f ms, on weston's output %.1f ms\n",
-                    c.name.c_str(), median(c.ms), runs, *std::min_element(c.ms.begin(), c.ms.end()),
-                    *std::max_element(c.ms.begin(), c.ms.end()), median(c.createdMs),
+    for (const Command& c : commands) {
+        alternation::printSpread(c.name, c.ms, runs);
+        std::printf("; window made %.1f ms, on weston's output %.1f ms\n", median(c.createdMs),
                     median(c.mappedMs));
-    // Each beside the last.
-    for (size_t i = 0; i + 1 < commands.size(); ++i)
-        std::printf("ratio %s/%s = %.2f\n", commands[i].name.c_str(), commands.back().name.c_str(),
-                    median(commands[i].ms) / median(commands.back().ms));
+    }
+    alternation::printRatios(commands, &Command::ms);
     return 0;
 }
