@@ -12,11 +12,8 @@ build_bench tarnwick soak_bench
 source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
-clips=()
-for colour in red lime blue; do
-    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
-        -i "color=c=$colour:size=160x120:rate=25:duration=0.6" -c:v mpeg1video "$work/$colour.mpg"
-    clips+=("$work/$colour.mpg")
-done
+source bench/colour_clips.sh
+make_soak_clips "$work"
 start_xvfb
-build/bench/bench/soak_bench "$changes" "$PWD/build/bench/src/app/tarnwick" "${clips[@]}"
+build/bench/bench/soak_bench "$changes" "$PWD/build/bench/src/app/tarnwick" \
+    "$work"/{red,lime,blue}.mpg

@@ -17,10 +17,8 @@ tarnwick="$PWD/build/bench/src/app/tarnwick"
 source bench/xvfb.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
-for colour in red blue; do
-    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
-        -i "color=c=$colour:size=320x240:rate=25:duration=5" -c:v mpeg1video "$work/$colour.mpg"
-done
+source bench/colour_clips.sh
+make_first_play_clips "$work"
 start_xvfb
 
 compare=(-- tarnwick "$tarnwick")

@@ -28,10 +28,8 @@ source bench/weston.sh
 source bench/session_bus.sh
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
 trap 'stop_weston; stop_session_bus; rm -rf "$work"' EXIT
-for colour in red blue; do
-    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
-        -i "color=c=$colour:size=320x240:rate=25:duration=5" -c:v mpeg1video "$work/$colour.mpg"
-done
+source bench/colour_clips.sh
+make_first_play_clips "$work"
 start_weston
 # Qt on its own would pick xcb: both are told what a Wayland session would tell them.
 export QT_QPA_PLATFORM=wayland
