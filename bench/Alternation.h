@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,12 +76,12 @@ inline void printSpread(const std::string& name, const std::vector<double>& ms, 
 }
 
 // Each command's median of the figure beside the last one's: "ratio NAME/LAST = R".
-template <class T>
-void printRatios(const std::vector<T>& commands, std::vector<double> T::*figure) {
+// The figure: a member holding a command's values (&Command::ms), or a call that gives them.
+template <class T, class Figure> void printRatios(const std::vector<T>& commands, Figure figure) {
     for (std::size_t i = 0; i + 1 < commands.size(); ++i)
         std::printf("ratio %s/%s = %.2f\n", commands[i].name.c_str(), commands.back().name.c_str(),
-                    figures::median(commands[i].*figure) /
-                        figures::median(commands.back().*figure));
+                    figures::median(std::invoke(figure, commands[i])) /
+                        figures::median(std::invoke(figure, commands.back())));
 }
 
 } // namespace alternation
