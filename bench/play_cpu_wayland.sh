@@ -27,34 +27,10 @@ settle=4
 source bench/build.sh
 build_bench tarnwick
 work=$(mktemp -d /tmp/tarnwick-bench-XXXXXX)
-chmod 700 "$work"
-weston_pid=
-cleanup() {
-    [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/weston.sh
+trap 'stop_weston; rm -rf "$work"' EXIT
 source bench/play_clips.sh
 make_play_clips "$work"
-
-mkdir -m 700 "$work/runtime" "$work/client"
-start_weston() { # <renderer>
-    local gl=()
-    [[ $1 == gl ]] && gl=(--use-gl)
-    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
-        weston --backend=headless-backend.so "${gl[@]}" --width=1920 --height=1080 --socket=wl \
-        --idle-time=0 >"$work/weston.log" 2>&1 &
-    weston_pid=$!
-    for _ in $(seq 100); do [[ -S $work/runtime/wl ]] && break; sleep 0.1; done
-    [[ -S $work/runtime/wl ]] || { cat "$work/weston.log" >&2; exit 1; }
-}
-stop_weston() {
-    kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
-    weston_pid=
-    rm -f "$work/runtime/wl" "$work/runtime/wl.lock"
-}
-client=(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$work/runtime/wl"
-    XDG_RUNTIME_DIR="$work/client" QT_WAYLAND_DISABLE_WINDOWDECORATION=1)
 tarnwick="$PWD/build/bench/src/app/tarnwick"
 bare=(--osc=no --ytdl=no --load-scripts=no --load-stats-overlay=no --load-osd-console=no
     --load-auto-profiles=no --input-default-bindings=no)
@@ -92,17 +68,17 @@ bench() { # <clip> <width> <height> (the program's video area; empty for the des
         rm -rf "$work/config"
         mkdir -p "$work/config"
         [[ -n $width ]] && settings_for "$work/config" "$width" "$height"
-        "${client[@]}" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/config/state" \
+        XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/config/state" \
             "$tarnwick" "$clip" >/dev/null 2>&1 &
         pid=$!
         program=$(count "$pid")
         wait "$pid" 2>/dev/null || true
-        "${client[@]}" mpv --no-config --vo=wlshm "${bare[@]}" \
+        mpv --no-config --vo=wlshm "${bare[@]}" \
             --geometry="${width:-527}x${height:-504}" "$clip" >/dev/null 2>&1 &
         pid=$!
         reference=$(count "$pid")
         wait "$pid" 2>/dev/null || true
-        "${client[@]}" mpv --no-config --vo=wlshm "${bare[@]}" --zimg-threads=2 \
+        mpv --no-config --vo=wlshm "${bare[@]}" --zimg-threads=2 \
             --geometry="${width:-527}x${height:-504}" "$clip" >/dev/null 2>&1 &
         pid=$!
         alike=$(count "$pid")
@@ -122,7 +98,7 @@ bench() { # <clip> <width> <height> (the program's video area; empty for the des
 }
 
 for renderer in "${renderers[@]}"; do
-    start_weston "$renderer"
+    start_weston 1920x1080 "$renderer"
     echo "== weston's $renderer renderer: software renderer against mpv --vo=wlshm, 640x480 clip" \
         "in the designed window (goal: 1.05)"
     bench "$work/small.mpg" "" ""
