@@ -7,6 +7,7 @@
 #include "media/MpvPlayer.h"
 #include "state/SettingsStore.h"
 #include "state/StateStorage.h"
+#include "ui/DesignedFont.h"
 #include "ui/ErrorBox.h"
 #include "ui/Glyphs.h"
 #include "ui/MainWindow.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     // mpv refuses any numeric locale but "C".
     std::setlocale(LC_NUMERIC, "C");
+    const std::future<void> fonts = loadDesignedFontAhead();
     QApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(programIcon());
     // Lets the desktop match the window with its menu entry and icon.

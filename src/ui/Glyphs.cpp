@@ -1,5 +1,6 @@
 #include "ui/Glyphs.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -74,6 +75,51 @@ QPixmap render(Glyph glyph) {
     return pixmap;
 }
 
+// The program's icon, read only when something draws it: X11 takes every size before the
+// window maps, Qt 6.4 on Wayland never asks, and reading it (its decoders loaded first) took
+// 1 ms of the start-up there (bench/startup_wayland.sh).
+class ProgramIconEngine : public QIconEngine {
+public:
+    // The drawings for each size; Qt's SVG support is not a dependency. No larger ones: the
+    // window's icon goes to the X server whole, every size, before the window maps, and 128
+    // and 256 made it 360 KB and 3 ms of the start-up (bench/startup.sh). Docks and switchers
+    // that want more take the installed theme's icon, named by the desktop entry.
+    static constexpr int kSizes[] = {16, 22, 24, 32, 48, 64};
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int size : kSizes)
+            sizes << QSize(size, size);
+        return sizes;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+    QString key() const override { return QStringLiteral("ProgramIconEngine"); }
+
+private:
+    const QIcon& icon() {
+        if (read_.isNull())
+            for (int size : kSizes)
+                read_.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+        return read_;
+    }
+
+    QIcon read_;
+};
+
 } // namespace
 
 QIcon glyphIcon(Glyph glyph) {
@@ -83,12 +129,5 @@ QIcon glyphIcon(Glyph glyph) {
 QIcon programIcon() {
     // The resource lives in a static library: the linker keeps it only when asked.
     Q_INIT_RESOURCE(tarnwick);
-    // The drawings for each size; Qt's SVG support is not a dependency. No larger ones: the
-    // window's icon goes to the X server whole, every size, before the window maps, and 128 and
-    // 256 made it 360 KB and 3 ms of the start-up (bench/startup.sh). Docks and switchers that
-    // want more take the installed theme's icon, named by the desktop entry.
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }

@@ -6,6 +6,7 @@
 #include "playlist/PlaylistFile.h"
 #include "state/AtomicFile.h"
 #include "state/SettingsStore.h"
+#include "ui/DesignedFont.h"
 #include "ui/DockLayout.h"
 #include "ui/FullScreenMode.h"
 #include "ui/Glyphs.h"
@@ -62,12 +63,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaPlayer> player, QWidget* parent)
       memoryReading_(PlaybackMemoryFile::loadAhead(PlaybackMemoryFile::defaultPath())) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tarnwick v.1.01 (© 2026 команда Tarnwick)"));
-    // The designed face, else one with the same metrics, so every caption fits its control.
-    QFont designed;
-    designed.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("Arial")});
-    designed.setPixelSize(11);
-    setFont(designed);
+    setFont(designedFont());
     // The designed file name; every open sets its own first, so it is never opened as such.
     player_->setFileName(QStringLiteral("C:\\Video\\001.mpg"));
     WindowAccessible::attach(this);

@@ -1,5 +1,6 @@
 #include "ui/VolumeIndicator.h"
 
+#include <QPainter>
 #include <QtMath>
 
 namespace {
@@ -8,9 +9,13 @@ constexpr int kMargin = 12;
 
 VolumeIndicator::VolumeIndicator(QWidget* picture) : QLabel(picture) {
     setObjectName(QStringLiteral("volumeIndicator"));
-    // Readable over any picture: light text on a dark plate, larger than the window's text.
-    setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 160); color: white; "
-                                 "padding: 4px 10px; border-radius: 4px; }"));
+    // Readable over any picture: light text on a dark plate (paintEvent), larger than the
+    // window's text. Not a style sheet: that gave the window a style of its own to build at
+    // start-up.
+    setContentsMargins(10, 4, 10, 4);
+    QPalette light = palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    setPalette(light);
     QFont bigger = font();
     bigger.setPixelSize(16);
     bigger.setBold(true);
@@ -36,4 +41,15 @@ void VolumeIndicator::showVolume(double level, bool muted) {
     show();
     raise();
     hideTimer_.start();
+}
+
+void VolumeIndicator::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 160));
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+    QLabel::paintEvent(event);
 }

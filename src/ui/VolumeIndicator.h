@@ -20,6 +20,9 @@ public:
     void showVolume(double level, bool muted);
     QTimer& hideTimer() { return hideTimer_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QTimer hideTimer_;
 };
