@@ -133,6 +133,8 @@ namespace {
 
 TEST(ProgramIcon, OffersTheProgramsOwnDrawingAtEveryWindowIconSize) {
     const QIcon icon = programIcon();
+    // A null icon is never handed to the window system.
+    EXPECT_FALSE(icon.isNull());
     const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     EXPECT_EQ(icon.availableSizes(), sizes);
     for (const QSize& size : sizes)
